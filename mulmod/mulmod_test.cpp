@@ -1,0 +1,112 @@
+#include "mulmod.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t two_pow_30 = 1 << 30;
+constexpr std::int32_t int32_max = INT32_MAX;
+
+// Compile-time checks: a constant evaluation that overflowed would not compile.
+static_assert(mul_mod_halving(6, 6, 7) == 1);
+static_assert(mul_mod_halving(719115787, 838457136, 917919737) == 423286831);
+static_assert(mul_mod_halving(int32_max, two_pow_30 - 1, two_pow_30) ==
+              static_cast<std::int32_t>(std::int64_t{int32_max} * (two_pow_30 - 1) % two_pow_30));
+static_assert(mul_mod_adding(6, 6, 7) == 1);
+static_assert(mul_mod_adding(two_pow_30 - 1, 1000, two_pow_30) ==
+              static_cast<std::int32_t>(std::int64_t{two_pow_30 - 1} * 1000 % two_pow_30));
+
+std::int32_t exact_product(std::int64_t a, std::int64_t b, std::int64_t m) {
+  return static_cast<std::int32_t>(a * b % m);
+}
+
+struct Case {
+  std::int32_t a, b, m, expected;
+};
+
+TEST(MulModHalving, EdgeCases) {
+  const std::vector<Case> cases = {
+      {0, 5, 7, 0},  // a = 0
+      {5, 0, 7, 0},  // b = 0
+      {0, 0, 1, 0},  // both 0, smallest modulus
+      {1, 6, 7, 6},  // a = 1 gives b
+      {1, two_pow_30 - 1, two_pow_30, two_pow_30 - 1},
+      {6, 6, 7, 1},
+      {7, 3, 7, 0},  // a not below m: a is never reduced, only halved
+      {719115787, 838457136, 917919737, 423286831},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mul_mod_halving(c.a, c.b, c.m), c.expected) << c.a << " * " << c.b << " mod " << c.m;
+  }
+}
+
+TEST(MulModAdding, EdgeCases) {
+  const std::vector<Case> cases = {
+      {5, 0, 7, 0},   // no pass
+      {5, -3, 7, 0},  // n <= 0 makes no pass either
+      {0, 9, 7, 0},   // a = 0
+      {6, 1, 7, 6},   // one pass
+      {6, 6, 7, 1},   // a subtraction on most passes
+      {6, 7, 7, 0},   // n may exceed m
+      {0, 1, 1, 0},   // smallest modulus
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mul_mod_adding(c.a, c.b, c.m), c.expected) << c.a << " * " << c.b << " mod " << c.m;
+  }
+}
+
+// Every a, b below m for every small modulus; the halving method also for a up
+// to 3m, since its range does not ask for a < m.
+TEST(MulMod, ExhaustiveOverSmallModuli) {
+  for (std::int32_t m = 1; m <= 40; ++m) {
+    for (std::int32_t a = 0; a < 3 * m; ++a) {
+      for (std::int32_t b = 0; b < m; ++b) {
+        const std::int32_t expected = exact_product(a, b, m);
+        ASSERT_EQ(mul_mod_halving(a, b, m), expected) << a << " * " << b << " mod " << m;
+        if (a < m) {
+          ASSERT_EQ(mul_mod_adding(a, b, m), expected) << a << " * " << b << " mod " << m;
+          ASSERT_EQ(mul_mod_adding(b, a, m), expected) << b << " * " << a << " mod " << m;
+        }
+      }
+    }
+  }
+}
+
+// At the top of the ranges the doubled and added values come within 2 of 2^31.
+TEST(MulMod, BordersOfTheRange) {
+  const std::vector<std::int32_t> moduli = {two_pow_30, two_pow_30 - 1, two_pow_30 - 2, 917919737};
+  for (const std::int32_t m : moduli) {
+    const std::vector<std::int32_t> residues = {0, 1, 2, m / 2, m - 2, m - 1};
+    const std::vector<std::int32_t> first_factors = {
+        0, 1, m - 1, m, two_pow_30, int32_max, int32_max - 1, int32_max / 2};
+    for (const std::int32_t b : residues) {
+      for (const std::int32_t a : first_factors) {
+        EXPECT_EQ(mul_mod_halving(a, b, m), exact_product(a, b, m))
+            << a << " * " << b << " mod " << m;
+      }
+      for (const std::int32_t n : {0, 1, 2, 3, 1000, 4097}) {
+        EXPECT_EQ(mul_mod_adding(b, n, m), exact_product(b, n, m))
+            << b << " * " << n << " mod " << m;
+      }
+    }
+  }
+}
+
+// Random operands over the whole range, against exact 64-bit arithmetic.
+TEST(MulModHalving, RandomOperandsAgainstExactProduct) {
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<std::int32_t> modulus(1, two_pow_30);
+  std::uniform_int_distribution<std::int32_t> first(0, int32_max);
+  for (int i = 0; i < 200000; ++i) {
+    const std::int32_t m = modulus(random);
+    const std::int32_t a = first(random);
+    const std::int32_t b = std::uniform_int_distribution<std::int32_t>(0, m - 1)(random);
+    ASSERT_EQ(mul_mod_halving(a, b, m), exact_product(a, b, m)) << a << " * " << b << " mod " << m;
+  }
+}
+
+}  // namespace

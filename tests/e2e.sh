@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# End-to-end check of one built program.
+#
+#   e2e.sh CASE NAME [--crlf] -- COMMAND [ARG...]
+#
+# CASE is one of:
+#   eof        standard input at end of file: exact output, status 0, silent stderr
+#   arguments  the same with arguments on the command line, which are ignored
+#   held-open  standard input left open: all output arrives while the program
+#              waits at its closing read, and one character then ends it with 0
+#   full       standard output on /dev/full: a one-line diagnostic, status 1
+#   closed     standard output closed: a one-line diagnostic, status 1
+# --crlf expects each line end as CR LF (Windows text mode).
+# E2E_TIMEOUT (seconds, default 30) bounds every wait.
+set -u
+export LC_ALL=C
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=expected.sh
+source "$here/expected.sh"
+
+usage() {
+  echo "usage: e2e.sh eof|arguments|held-open|full|closed NAME [--crlf] -- COMMAND [ARG...]" >&2
+  exit 2
+}
+[[ $# -ge 4 ]] || usage
+check=$1 name=$2
+shift 2
+line_end='\n'
+if [[ $1 == --crlf ]]; then
+  line_end='\r\n'
+  shift
+fi
+[[ $1 == -- ]] || usage
+shift
+command=("$@")
+timeout=${E2E_TIMEOUT:-30}
+
+[[ -n ${expected_output[$name]+set} ]] || {
+  echo "no expected output for '$name' in expected.sh" >&2
+  exit 2
+}
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL [$name $check]: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Writes an escape string from expected.sh to a file, with the platform's line end.
+render() {
+  printf '%b' "${1//\\n/$line_end}" >"$2"
+}
+
+show() {
+  od -An -c "$1" | head -n 20 >&2
+}
+
+expect_file() {  # what, expected-file, actual-file
+  if ! cmp -s "$2" "$3"; then
+    fail "$1 differs; expected:"
+    show "$2"
+    echo "  got:" >&2
+    show "$3"
+  fi
+}
+
+expect_status() {  # expected, actual
+  [[ $2 -eq $1 ]] || fail "exit status $2, expected $1"
+}
+
+expect_silent_stderr() {
+  if [[ -s $work/stderr ]]; then
+    fail "unexpected standard error:"
+    show "$work/stderr"
+  fi
+}
+
+# The diagnostic for a failed write: "NAME: write error: REASON" and a line end.
+expect_write_error() {  # reason
+  render "$name: write error: $1\\n" "$work/expected_stderr"
+  expect_file "standard error" "$work/expected_stderr" "$work/stderr"
+}
+
+file_size() {
+  stat -c %s "$1"
+}
+
+# Waits until the file holds at least SIZE bytes; false on time-out.
+wait_for_size() {  # file, size
+  local deadline=$((SECONDS + timeout))
+  while [[ $(file_size "$1") -lt $2 ]]; do
+    [[ $SECONDS -lt $deadline ]] || return 1
+    kill -0 "$pid" 2>/dev/null || { [[ $(file_size "$1") -ge $2 ]]; return; }
+    sleep 0.01
+  done
+}
+
+render "${expected_output[$name]}" "$work/expected"
+
+case $check in
+  eof | arguments)
+    args=()
+    [[ $check == arguments ]] && args=(--help -x 42 "two words" '')
+    "${command[@]}" "${args[@]}" </dev/null >"$work/stdout" 2>"$work/stderr"
+    expect_status 0 $?
+    expect_file "standard output" "$work/expected" "$work/stdout"
+    expect_silent_stderr
+    ;;
+
+  held-open)
+    mkfifo "$work/stdin"
+    : >"$work/stdout"
+    "${command[@]}" <"$work/stdin" >"$work/stdout" 2>"$work/stderr" &
+    pid=$!
+    exec 3>"$work/stdin"  # keeps standard input open, with nothing in it
+
+    if [[ -n ${early_output[$name]+set} ]]; then
+      render "${early_output[$name]}" "$work/expected_early"
+      early_size=$(file_size "$work/expected_early")
+      if wait_for_size "$work/stdout" "$early_size"; then
+        expect_file "output before the long computation" "$work/expected_early" "$work/stdout"
+      else
+        fail "the first result did not arrive before the long computation"
+      fi
+    fi
+
+    if ! wait_for_size "$work/stdout" "$(file_size "$work/expected")"; then
+      fail "output did not arrive while the program waits for input (not flushed?)"
+    fi
+    sleep 0.3  # a program that does not wait would end, or print more, meanwhile
+    expect_file "standard output while waiting" "$work/expected" "$work/stdout"
+    if kill -0 "$pid" 2>/dev/null; then
+      printf 'x' >&3
+      exec 3>&-
+      wait "$pid"
+      status=$?
+      pid=
+      expect_status 0 "$status"
+    else
+      fail "the program ended without waiting for a character"
+      exec 3>&-
+      wait "$pid"
+      pid=
+    fi
+    expect_silent_stderr
+    ;;
+
+  full)
+    "${command[@]}" </dev/null >/dev/full 2>"$work/stderr"
+    expect_status 1 $?
+    expect_write_error "No space left on device"
+    ;;
+
+  closed)
+    "${command[@]}" </dev/null >&- 2>"$work/stderr"
+    expect_status 1 $?
+    expect_write_error "Bad file descriptor"
+    ;;
+
+  *) usage ;;
+esac
+
+if [[ $failures -gt 0 ]]; then
+  exit 1
+fi
+echo "ok [$name $check]"
