@@ -10,6 +10,8 @@
 #              waits at its closing read, and one character then ends it with 0
 #   full       standard output on /dev/full: a one-line diagnostic, status 1
 #   closed     standard output closed: a one-line diagnostic, status 1
+#   cut        standard output a file that cannot grow past k bytes, for every k
+#              short of the whole output: the first k bytes, the diagnostic and 1
 # --crlf expects each line end as CR LF (Windows text mode).
 # E2E_TIMEOUT (seconds, default 30) bounds every wait.
 set -u
@@ -20,7 +22,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/expected.sh"
 
 usage() {
-  echo "usage: e2e.sh eof|arguments|held-open|full|closed NAME [--crlf] -- COMMAND [ARG...]" >&2
+  echo "usage: e2e.sh eof|arguments|held-open|full|closed|cut NAME [--crlf] -- COMMAND [ARG...]" >&2
   exit 2
 }
 [[ $# -ge 4 ]] || usage
@@ -164,6 +166,31 @@ case $check in
     "${command[@]}" </dev/null >&- 2>"$work/stderr"
     expect_status 1 $?
     expect_write_error "Bad file descriptor"
+    ;;
+
+  cut)
+    # Past the limit a write fails with EFBIG, rather than raising SIGXFSZ, once
+    # the signal is ignored. Standard error goes through a pipe, which the
+    # limit does not cover.
+    trap '' XFSZ
+    mkfifo "$work/stderr_pipe"
+    size=$(file_size "$work/expected")
+    for ((k = 0; k < size; k++)); do
+      cat "$work/stderr_pipe" >"$work/stderr" &
+      reader=$!
+      prlimit --fsize="$k" -- "${command[@]}" </dev/null >"$work/stdout" 2>"$work/stderr_pipe"
+      status=$?
+      wait "$reader"
+      before=$failures
+      expect_status 1 "$status"
+      head -c "$k" "$work/expected" >"$work/expected_cut"
+      expect_file "standard output" "$work/expected_cut" "$work/stdout"
+      expect_write_error "File too large"
+      if [[ $failures -gt $before ]]; then
+        echo "  (with standard output limited to $k bytes)" >&2
+        break
+      fi
+    done
     ;;
 
   *) usage ;;

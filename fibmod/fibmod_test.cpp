@@ -1,0 +1,94 @@
+#include "fibmod.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t int32_max = INT32_MAX;
+constexpr std::int32_t largest_modulus = 26755;
+
+// Compile-time checks: a constant evaluation that overflowed would not compile.
+static_assert(fib_mod_binary(50, 1111) == 0);
+static_assert(fib_mod_binary(50, 100) == 25);
+static_assert(fib_mod_binary(0, 1111) == 0);
+
+// F(n) mod m by fast doubling in 64 bits: (F(k), F(k+1)) -> (F(2k), F(2k+1)).
+constexpr std::int32_t exact_fibonacci(std::int64_t n, std::int64_t m) {
+  std::int64_t f = 0;  // F(k)
+  std::int64_t g = 1;  // F(k+1)
+  for (int bit = 31; bit >= 0; --bit) {
+    const std::int64_t doubled_f = f * ((2 * g - f + m) % m) % m;
+    const std::int64_t doubled_g = (f * f + g * g) % m;
+    f = doubled_f;
+    g = doubled_g;
+    if ((n >> bit) & 1) {
+      const std::int64_t next = (f + g) % m;
+      f = g;
+      g = next;
+    }
+  }
+  return static_cast<std::int32_t>(f % m);
+}
+
+static_assert(fib_mod_binary(int32_max, largest_modulus) ==
+              exact_fibonacci(int32_max, largest_modulus));
+
+TEST(FibModBinary, FirstNumbers) {
+  const std::vector<std::int32_t> fibonacci = {0, 1, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89};
+  for (std::int32_t n = 0; n < static_cast<std::int32_t>(fibonacci.size()); ++n) {
+    EXPECT_EQ(fib_mod_binary(n, 1111), fibonacci[static_cast<std::size_t>(n)]) << "F(" << n << ")";
+  }
+}
+
+TEST(FibModBinary, EdgeCases) {
+  struct Case {
+    std::int32_t n, m, expected;
+  };
+  const std::vector<Case> cases = {
+      {50, 1111, 0},  // F(50) = 12586269025 = 1111 * 11328773
+      {50, 100, 25}, {49, 1111, exact_fibonacci(49, 1111)},
+      {0, 1, 0},     {1, 1, 0},      // everything is 0 modulo 1
+      {60, 10, 0},                   // the Pisano period of 10 is 60
+      {61, 10, 1},   {-3, 1111, 0},  // no pass for n <= 0
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fib_mod_binary(c.n, c.m), c.expected) << "F(" << c.n << ") mod " << c.m;
+  }
+}
+
+TEST(FibModBinary, ExhaustiveOverSmallModuli) {
+  for (std::int32_t m = 1; m <= 60; ++m) {
+    for (std::int32_t n = 0; n <= 300; ++n) {
+      ASSERT_EQ(fib_mod_binary(n, m), exact_fibonacci(n, m)) << "F(" << n << ") mod " << m;
+    }
+  }
+}
+
+// At the largest modulus the values formed come within 200000 of 2^31; n up to
+// 2^31 - 1 makes 31 passes.
+TEST(FibModBinary, BordersOfTheRange) {
+  const std::vector<std::int32_t> exponents = {
+      1, 2, 3, 1 << 30, (1 << 30) - 1, int32_max, int32_max - 1, 0x55555555, 1234567890};
+  for (const std::int32_t m : {largest_modulus, largest_modulus - 1, 26737, 1111}) {
+    for (const std::int32_t n : exponents) {
+      EXPECT_EQ(fib_mod_binary(n, m), exact_fibonacci(n, m)) << "F(" << n << ") mod " << m;
+    }
+  }
+}
+
+TEST(FibModBinary, RandomOperandsAgainstExactArithmetic) {
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<std::int32_t> index(0, int32_max);
+  std::uniform_int_distribution<std::int32_t> modulus(1, largest_modulus);
+  for (int i = 0; i < 2000; ++i) {
+    const std::int32_t n = index(random);
+    const std::int32_t m = modulus(random);
+    ASSERT_EQ(fib_mod_binary(n, m), exact_fibonacci(n, m)) << "F(" << n << ") mod " << m;
+  }
+}
+
+}  // namespace

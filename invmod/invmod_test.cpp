@@ -1,0 +1,116 @@
+#include "invmod.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t int32_max = INT32_MAX;
+
+// Compile-time checks: a constant evaluation that overflowed would not compile.
+static_assert(inverse_mod(101, 7854600) == 3188501);
+static_assert(mul_mod_subtracting(3188501, 101, 7854600) == 1);
+static_assert(inverse_mod(3, 7) == 5);
+static_assert(inverse_mod(1836311903, 1134903170) == 1134903170 - 701408733);  // F(46), F(45)
+static_assert(inverse_mod(int32_max, int32_max - 1) == 1);
+
+// What inverse_mod promises: x in [0, m) with a*x = gcd(a, m) (mod m).
+::testing::AssertionResult solves_bezout(std::int32_t a, std::int32_t m, std::int32_t x) {
+  if (x < 0 || x >= m) {
+    return ::testing::AssertionFailure() << x << " is not in [0, " << m << ")";
+  }
+  const std::int64_t gcd = std::gcd(std::int64_t{a}, std::int64_t{m});
+  if ((std::int64_t{a} * x - gcd) % m != 0) {
+    return ::testing::AssertionFailure() << a << " * " << x << " is not " << gcd << " mod " << m;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(InverseMod, EdgeCases) {
+  struct Case {
+    std::int32_t a, m, expected;
+  };
+  const std::vector<Case> cases = {
+      {101, 7854600, 3188501},
+      {3, 7, 5},
+      {7, 3, 1},  // a above m
+      {4, 8, 1},  // not coprime: 4 * 1 = 4, the common divisor
+      {0, 1, 0},
+      {1, 1, 0},
+      {12345, 1, 0},
+      {int32_max, 1, 0},  // everything is 0 modulo 1
+      {0, 7, 0},          // gcd(0, 7) = 7 = 0 (mod 7)
+      {1, 7, 1},
+      {6, 7, 6},  // -1 is its own inverse
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(inverse_mod(c.a, c.m), c.expected) << c.a << " mod " << c.m;
+  }
+}
+
+// Every a up to 3m for every modulus up to 300.
+TEST(InverseMod, ExhaustiveOverSmallModuli) {
+  for (std::int32_t m = 1; m <= 300; ++m) {
+    for (std::int32_t a = 0; a < 3 * m; ++a) {
+      ASSERT_TRUE(solves_bezout(a, m, inverse_mod(a, m)));
+    }
+  }
+}
+
+// Operands at the top of the type, and consecutive Fibonacci numbers (the
+// longest runs of Euclid, where the coefficients grow the most).
+TEST(InverseMod, BordersOfTheRange) {
+  std::vector<std::int32_t> operands = {
+      0, 1, 2, int32_max, int32_max - 1, int32_max - 2, 1 << 30, (1 << 30) - 1, 2147483629};
+  for (std::int64_t f = 1, g = 2; g <= int32_max; g += f, f = g - f) {
+    operands.push_back(static_cast<std::int32_t>(g));
+  }
+  for (const std::int32_t a : operands) {
+    for (const std::int32_t m : operands) {
+      if (m >= 1) {
+        EXPECT_TRUE(solves_bezout(a, m, inverse_mod(a, m)));
+      }
+    }
+  }
+}
+
+TEST(InverseMod, RandomOperandsAgainstGcd) {
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<std::int32_t> value(1, int32_max);
+  for (int i = 0; i < 100000; ++i) {
+    const std::int32_t m = value(random);
+    const std::int32_t a = value(random);
+    ASSERT_TRUE(solves_bezout(a, m, inverse_mod(a, m)));
+  }
+}
+
+// The verification brings a product into (0, m]: a multiple of m stays at m.
+TEST(MulModSubtracting, KeepsAtMostTheModulus) {
+  struct Case {
+    std::int32_t a, b, m, expected;
+  };
+  const std::vector<Case> cases = {
+      {3188501, 101, 7854600, 1},  // 41 subtractions
+      {5, 3, 7, 1},
+      {2, 7, 7, 7},  // a multiple of m ends at m
+      {0, 9, 7, 0},
+      {3, 2, 7, 6},  // below m already
+      {int32_max, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mul_mod_subtracting(c.a, c.b, c.m), c.expected)
+        << c.a << " * " << c.b << " mod " << c.m;
+  }
+  for (std::int32_t m = 2; m <= 200; ++m) {
+    for (std::int32_t a = 0; a < m; ++a) {
+      const std::int32_t x = inverse_mod(a, m);
+      EXPECT_EQ(mul_mod_subtracting(x, a, m) == 1, std::gcd(a, m) == 1) << a << " mod " << m;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// powmod_ltr: 5^77 mod 37529, from the top bit of the exponent down.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "powmod_ltr.hpp"
+
+namespace {
+
+// printf to standard output, flushed at once. A failed write ends the program
+// with status 1.
+[[gnu::format(printf, 1, 2)]] void print(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  const int written = std::vprintf(format, args);
+  va_end(args);
+  if (written < 0 || std::fflush(stdout) != 0) {
+    const int error = errno;
+    std::fprintf(stderr, "powmod_ltr: write error: %s\n", std::strerror(error));
+    std::exit(EXIT_FAILURE);
+  }
+}
+
+}  // namespace
+
+int main() {
+  std::int32_t base = 5;
+  std::int32_t exp = 77;
+  std::int32_t m = 37529;
+
+  const std::int32_t r = pow_mod_ltr(base, exp, m);
+  print("\n\n %d ^ %d = %d modulo %d", base, exp, r, m);
+
+  std::getchar();  // wait for one character; end of input ends the wait too
+  return 0;
+}

@@ -1,0 +1,96 @@
+#include "powmod_ltr.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t int32_max = INT32_MAX;
+constexpr std::int32_t largest_modulus = 46341;
+
+// Compile-time checks: a constant evaluation that overflowed would not compile.
+static_assert(pow_mod_ltr(5, 77, 37529) == 11033);
+static_assert(pow_mod_ltr(5, 2, 7) == 4);
+static_assert(pow_mod_ltr(3, 6, 7) == 1);
+static_assert(pow_mod_ltr(46340, int32_max, largest_modulus) == 46340);  // 46340 = -1 mod m
+
+// base^exp mod m by square-and-multiply in 64 bits.
+std::int32_t exact_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
+  std::int64_t result = 1 % m;
+  base %= m;
+  for (; exp > 0; exp /= 2) {
+    if (exp % 2 == 1) {
+      result = result * base % m;
+    }
+    base = base * base % m;
+  }
+  return static_cast<std::int32_t>(result);
+}
+
+struct Case {
+  std::int32_t base, exp, m, expected;
+};
+
+TEST(PowModLtr, EdgeCases) {
+  const std::vector<Case> cases = {
+      {5, 2, 7, 4},
+      {3, 6, 7, 1},
+      {5, 77, 37529, 11033},
+      {4, 1, 7, 4},                                         // exp = 1: the base as passed
+      {0, 1, 1, 0},                                         // smallest modulus
+      {0, 9, 5, 0},                                         // base 0
+      {1, int32_max, 5, 1},                                 // 31 bits, all 1
+      {2, 1 << 30, 46337, exact_power(2, 1 << 30, 46337)},  // 31 bits, one 1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pow_mod_ltr(c.base, c.exp, c.m), c.expected)
+        << c.base << "^" << c.exp << " mod " << c.m;
+  }
+}
+
+// Every base below m for every small modulus, over the exponents up to 130
+// (every bit pattern of up to 7 bits and then some).
+TEST(PowModLtr, ExhaustiveOverSmallModuli) {
+  for (std::int32_t m = 1; m <= 40; ++m) {
+    for (std::int32_t base = 0; base < m; ++base) {
+      for (std::int32_t exp = 1; exp <= 130; ++exp) {
+        ASSERT_EQ(pow_mod_ltr(base, exp, m), exact_power(base, exp, m))
+            << base << "^" << exp << " mod " << m;
+      }
+    }
+  }
+}
+
+// At the largest modulus every square comes within 90000 of 2^31; exponents
+// fill the 31-entry bit buffer.
+TEST(PowModLtr, BordersOfTheRange) {
+  const std::vector<std::int32_t> moduli = {largest_modulus, largest_modulus - 1, 46337};
+  const std::vector<std::int32_t> exponents = {
+      1, 2, 3, int32_max, int32_max - 1, 1 << 30, (1 << 30) + 1, 0x55555555};
+  for (const std::int32_t m : moduli) {
+    for (const std::int32_t base : {0, 1, 2, m / 2, m - 2, m - 1}) {
+      for (const std::int32_t exp : exponents) {
+        EXPECT_EQ(pow_mod_ltr(base, exp, m), exact_power(base, exp, m))
+            << base << "^" << exp << " mod " << m;
+      }
+    }
+  }
+}
+
+TEST(PowModLtr, RandomOperandsAgainstExactPower) {
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<std::int32_t> modulus(1, largest_modulus);
+  std::uniform_int_distribution<std::int32_t> exponent(1, int32_max);
+  for (int i = 0; i < 1000; ++i) {
+    const std::int32_t m = modulus(random);
+    const std::int32_t base = std::uniform_int_distribution<std::int32_t>(0, m - 1)(random);
+    const std::int32_t exp = exponent(random);
+    ASSERT_EQ(pow_mod_ltr(base, exp, m), exact_power(base, exp, m))
+        << base << "^" << exp << " mod " << m;
+  }
+}
+
+}  // namespace
