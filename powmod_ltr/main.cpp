@@ -11,13 +11,14 @@
 namespace {
 
 // printf to standard output, flushed at once. A failed write ends the program
-// with status 1.
+// with status 1; on an unbuffered stream, some C runtimes report it only
+// through ferror.
 [[gnu::format(printf, 1, 2)]] void print(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
   const int written = std::vprintf(format, args);
   va_end(args);
-  if (written < 0 || std::fflush(stdout) != 0) {
+  if (written < 0 || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     const int error = errno;
     std::fprintf(stderr, "powmod_ltr: write error: %s\n", std::strerror(error));
     std::exit(EXIT_FAILURE);

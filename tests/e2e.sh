@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end check of one built program.
 #
-#   e2e.sh CASE NAME [--crlf] -- COMMAND [ARG...]
+#   e2e.sh CASE NAME [--windows] -- COMMAND [ARG...]
 #
 # CASE is one of:
 #   eof        standard input at end of file: exact output, status 0, silent stderr
@@ -12,7 +12,8 @@
 #   closed     standard output closed: a one-line diagnostic, status 1
 #   cut        standard output a file that cannot grow past k bytes, for every k
 #              short of the whole output: the first k bytes, the diagnostic and 1
-# --crlf expects each line end as CR LF (Windows text mode).
+# --windows expects what a Windows C runtime writes: each line end as CR LF
+# (text mode), and its own wording of some errors.
 # E2E_TIMEOUT (seconds, default 30) bounds every wait.
 set -u
 export LC_ALL=C
@@ -22,15 +23,17 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/expected.sh"
 
 usage() {
-  echo "usage: e2e.sh eof|arguments|held-open|full|closed|cut NAME [--crlf] -- COMMAND [ARG...]" >&2
+  echo "usage: e2e.sh eof|arguments|held-open|full|closed|cut NAME [--windows] -- COMMAND [ARG...]" >&2
   exit 2
 }
 [[ $# -ge 4 ]] || usage
 check=$1 name=$2
 shift 2
 line_end='\n'
-if [[ $1 == --crlf ]]; then
+file_too_large="File too large"
+if [[ $1 == --windows ]]; then
   line_end='\r\n'
+  file_too_large="Invalid argument"  # how msvcrt reports EFBIG
   shift
 fi
 [[ $1 == -- ]] || usage
@@ -178,14 +181,14 @@ case $check in
     for ((k = 0; k < size; k++)); do
       cat "$work/stderr_pipe" >"$work/stderr" &
       reader=$!
-      prlimit --fsize="$k" -- "${command[@]}" </dev/null >"$work/stdout" 2>"$work/stderr_pipe"
+      prlimit --fsize="$k:unlimited" -- "${command[@]}" </dev/null >"$work/stdout" 2>"$work/stderr_pipe"
       status=$?
       wait "$reader"
       before=$failures
       expect_status 1 "$status"
       head -c "$k" "$work/expected" >"$work/expected_cut"
       expect_file "standard output" "$work/expected_cut" "$work/stdout"
-      expect_write_error "File too large"
+      expect_write_error "$file_too_large"
       if [[ $failures -gt $before ]]; then
         echo "  (with standard output limited to $k bytes)" >&2
         break
