@@ -33,15 +33,22 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
 // a*n mod m, in [0, m), by n additions of a to a running sum, each followed by
 // at most one subtraction of m; 0 when n <= 0.
 // Exact for: 0 <= a < m, 1 <= m <= 2^30, any n.
-// No overflow: the sum is below m between passes, so below 2m <= 2^31 within one.
-// Cost: n passes of one addition, one comparison and at most one subtraction.
+// No overflow: the sum is below m between passes, so below 2m <= 2^31 within
+// one; a - m lies in [-m, 0), so the sum less m lies in [-m, m).
+// Cost: n passes of one addition and one select.
+//
+// Each pass depends on the one before, so the loop runs at the speed of what
+// one pass carries from s to the next s. Written as "s += a; if (s >= m)
+// s -= m;" that is an addition, then a comparison, then a select, in a row.
+// Here the sum with m already subtracted, s + (a - m), is formed from s
+// alongside s + a, and its sign chooses between the two: s + a >= m exactly
+// when s + (a - m) >= 0. The values of s after each pass are the same.
 constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n, std::int32_t m) {
+  const std::int32_t a_minus_m = a - m;
   std::int32_t s = 0;
   for (std::int32_t pass = 0; pass < n; ++pass) {
-    s += a;
-    if (s >= m) {
-      s -= m;
-    }
+    const std::int32_t reduced = s + a_minus_m;  // s + a, less m
+    s = reduced >= 0 ? reduced : s + a;          // s + a, less m once if it reaches m
   }
   return s;
 }
