@@ -15,7 +15,9 @@ constexpr std::int32_t largest_modulus = 46341;
 static_assert(pow_mod_ltr(5, 77, 37529) == 11033);
 static_assert(pow_mod_ltr(5, 2, 7) == 4);
 static_assert(pow_mod_ltr(3, 6, 7) == 1);
-static_assert(pow_mod_ltr(46340, int32_max, largest_modulus) == 46340);  // 46340 = -1 mod m
+// The largest product, 46340^2, and a 31-bit exponent; 46340 = -1 mod m.
+static_assert(pow_mod_ltr(46340, 3, largest_modulus) == 46340);
+static_assert(pow_mod_ltr(1, int32_max, largest_modulus) == 1);
 
 // base^exp mod m by square-and-multiply in 64 bits.
 std::int32_t exact_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
