@@ -1,9 +1,11 @@
-// The product a*n mod m by halving (one call per bit of n) and by n additions.
+// The product a*n mod m by halving (one call per bit of n) and by n additions;
+// the adding loop against its two yardsticks over operand ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "mulmod/mulmod.hpp"
+#include "mulmod_reference_loops.hpp"
 
 namespace {
 
@@ -33,26 +35,53 @@ void BM_MulModAdding(benchmark::State& state) {
 }
 BENCHMARK(BM_MulModAdding)->RangeMultiplier(10)->Range(10, 100'000'000)->Complexity(benchmark::oN);
 
-// The adding loop as first written: the comparison waits for the addition, so
-// each pass carries an addition, a comparison and a select in a row.
-std::int32_t mul_mod_adding_in_a_row(std::int32_t a, std::int32_t n, std::int32_t m) {
-  std::int32_t s = 0;
-  for (std::int32_t pass = 0; pass < n; ++pass) {
-    s += a;
-    if (s >= m) {
-      s -= m;
-    }
+// mul_mod_adding (a branch, predicted) against the add-and-select form and the
+// one-addition floor, 10^7 passes, over operand ratios a/m: whether pass k
+// subtracts depends only on k*a mod m, so the ratio sets the pattern that the
+// branch predictor must learn. Argument: a in millionths of m.
+constexpr std::int32_t passes = 10'000'000;
+
+void operand_ratios(benchmark::internal::Benchmark* benchmark) {
+  for (const std::int64_t millionths : {10'000, 500'000, 618'034, 783'419, 990'000}) {
+    benchmark->Arg(millionths);
   }
-  return s;
 }
 
-void BM_MulModAddingInARow(benchmark::State& state) {
-  auto n = static_cast<std::int32_t>(state.range(0));
+std::int32_t factor_of_ratio(std::int64_t millionths) {
+  return static_cast<std::int32_t>(std::int64_t{modulus} * millionths / 1'000'000);
+}
+
+void BM_MulModAddingBranch(benchmark::State& state) {
+  std::int32_t a = factor_of_ratio(state.range(0));
+  std::int32_t n = passes;
   for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
     benchmark::DoNotOptimize(n);
-    benchmark::DoNotOptimize(mul_mod_adding_in_a_row(factor, n, modulus));
+    benchmark::DoNotOptimize(mul_mod_adding(a, n, modulus));
   }
 }
-BENCHMARK(BM_MulModAddingInARow)->Arg(100'000'000);
+BENCHMARK(BM_MulModAddingBranch)->Apply(operand_ratios);
+
+void BM_MulModAddingSelect(benchmark::State& state) {
+  std::int32_t a = factor_of_ratio(state.range(0));
+  std::int32_t n = passes;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(add_and_select_loop(a, n, modulus));
+  }
+}
+BENCHMARK(BM_MulModAddingSelect)->Apply(operand_ratios);
+
+void BM_MulModAddingFloor(benchmark::State& state) {
+  auto a = static_cast<std::uint32_t>(factor);
+  std::int32_t n = passes;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(one_addition_loop(a, n));
+  }
+}
+BENCHMARK(BM_MulModAddingFloor);
 
 }  // namespace

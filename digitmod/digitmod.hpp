@@ -14,7 +14,7 @@ inline std::int32_t digit_count;  // entries of digits in use
 // Splits number into digits and digit_count: each entry in 0..9, the sum of
 // digits[i] * 10^i equal to number, at least one digit (0 is held as one 0)
 // and no leading 0 otherwise.
-// For: 0 <= number <= 2^31 - 1 (at most 10 digits).
+// Exact for: 0 <= number <= 2^31 - 1 (at most 10 digits).
 // Cost: one division and one remainder by 10 per digit.
 inline void split_digits() {
   std::int32_t n = number;

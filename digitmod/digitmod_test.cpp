@@ -79,12 +79,22 @@ TEST(DigitsMod, ExhaustiveOverSmallNumbersAndModuli) {
   }
 }
 
+// Half the draws over the whole range, half with the number within a few units
+// of 2^31 - 1 and the modulus near it or near 1. Horner's rule is exact for
+// every number and modulus that 32 bits hold, so no range has a bound to pass.
 TEST(DigitsMod, RandomOperandsAgainstNativeRemainder) {
   std::mt19937 random(20261222);
   std::uniform_int_distribution<std::int32_t> value(1, int32_max);
+  std::uniform_int_distribution<std::int32_t> near(0, 7);
   for (int i = 0; i < 100000; ++i) {
-    const std::int32_t n = value(random) - 1;
-    const std::int32_t m = value(random);
+    std::int32_t n, m;
+    if (i % 2 == 0) {
+      n = value(random) - 1;
+      m = value(random);
+    } else {
+      n = int32_max - near(random);
+      m = near(random) % 2 == 0 ? int32_max - near(random) : 1 + near(random);
+    }
     hold(n);
     ASSERT_EQ(digits_mod(m), n % m) << n << " mod " << m;
   }

@@ -11,7 +11,8 @@
 //   F(s+j)   = F(s)F(j) + F(s)F(j-1) + F(s-1)F(j),
 //   F(s+j-1) = F(s)F(j) + F(s-1)F(j-1).
 // Every value is brought below m by repeated subtraction.
-// Exact for: n >= 0 (0 for n <= 0), 1 <= m <= 26755.
+// Exact for: n >= 0, 1 <= m <= 26755. For n < 0 no pass is made and the
+// result is 0.
 // No overflow: every pair value is below m, so no value formed exceeds
 // 3(m-1)^2 = 2147329548 < 2^31 for m = 26755.
 // Cost: one pass per bit of n, each of at most 9 multiplications and 4

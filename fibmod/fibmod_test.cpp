@@ -16,7 +16,20 @@ static_assert(fib_mod_binary(50, 1111) == 0);
 static_assert(fib_mod_binary(50, 100) == 25);
 static_assert(fib_mod_binary(0, 1111) == 0);
 
-// F(n) mod m by fast doubling in 64 bits: (F(k), F(k+1)) -> (F(2k), F(2k+1)).
+// F(n) mod m by n steps of the recurrence in 64 bits: no pairs, no doubling.
+constexpr std::int32_t plain_fibonacci(std::int64_t n, std::int64_t m) {
+  std::int64_t f = 0;  // F(k)
+  std::int64_t g = 1;  // F(k+1)
+  for (std::int64_t k = 0; k < n; ++k) {
+    const std::int64_t next = (f + g) % m;
+    f = g;
+    g = next;
+  }
+  return static_cast<std::int32_t>(f % m);
+}
+
+// F(n) mod m by fast doubling in 64 bits, for n too large for plain_fibonacci:
+// (F(k), F(k+1)) -> (F(2k), F(2k+1)); itself checked against it below.
 constexpr std::int32_t exact_fibonacci(std::int64_t n, std::int64_t m) {
   std::int64_t f = 0;  // F(k)
   std::int64_t g = 1;  // F(k+1)
@@ -35,7 +48,19 @@ constexpr std::int32_t exact_fibonacci(std::int64_t n, std::int64_t m) {
 }
 
 // At the largest modulus, with values spread over [0, m) from the fifth pass on.
-static_assert(fib_mod_binary(100, largest_modulus) == exact_fibonacci(100, largest_modulus));
+static_assert(fib_mod_binary(100, largest_modulus) == plain_fibonacci(100, largest_modulus));
+
+// The range is tight: a call is a constant expression only if nothing in it
+// overflows. Past m = 26755 a sum of three products of values below m can pass
+// 2^31 - 1; 26887 is the nearest modulus where it does for n below 2048.
+template <std::int32_t>
+struct constant {};
+template <std::int32_t n, std::int32_t m>
+concept fib_is_exact = requires {
+  typename constant<fib_mod_binary(n, m)>;
+};
+static_assert(fib_is_exact<512, largest_modulus>);
+static_assert(!fib_is_exact<512, 26887>);
 
 TEST(FibModBinary, FirstNumbers) {
   const std::vector<std::int32_t> fibonacci = {0, 1, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89};
@@ -49,11 +74,14 @@ TEST(FibModBinary, EdgeCases) {
     std::int32_t n, m, expected;
   };
   const std::vector<Case> cases = {
-      {50, 1111, 0},  // F(50) = 12586269025 = 1111 * 11328773
-      {50, 100, 25}, {49, 1111, exact_fibonacci(49, 1111)},
-      {0, 1, 0},     {1, 1, 0},      // everything is 0 modulo 1
-      {60, 10, 0},                   // the Pisano period of 10 is 60
-      {61, 10, 1},   {-3, 1111, 0},  // no pass for n <= 0
+      {50, 1111, 0},                          // F(50) = 12586269025 = 1111 * 11328773
+      {50, 100, 25},                          // F(50) ends in 25
+      {49, 1111, plain_fibonacci(49, 1111)},  // a pass with the result step on every 1 bit
+      {0, 1, 0},                              // everything is 0 modulo 1
+      {1, 1, 0},                              // even F(1)
+      {60, 10, 0},                            // the Pisano period of 10 is 60
+      {61, 10, 1},                            // F(61) = F(1) mod 10
+      {-3, 1111, 0},                          // no pass for n <= 0
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fib_mod_binary(c.n, c.m), c.expected) << "F(" << c.n << ") mod " << c.m;
@@ -63,7 +91,16 @@ TEST(FibModBinary, EdgeCases) {
 TEST(FibModBinary, ExhaustiveOverSmallModuli) {
   for (std::int32_t m = 1; m <= 60; ++m) {
     for (std::int32_t n = 0; n <= 300; ++n) {
-      ASSERT_EQ(fib_mod_binary(n, m), exact_fibonacci(n, m)) << "F(" << n << ") mod " << m;
+      ASSERT_EQ(fib_mod_binary(n, m), plain_fibonacci(n, m)) << "F(" << n << ") mod " << m;
+    }
+  }
+}
+
+// The fast-doubling oracle against the plain one.
+TEST(FibModBinary, OracleAgreesWithPlainRecurrence) {
+  for (const std::int32_t m : {1, 2, 10, 1111, largest_modulus}) {
+    for (std::int32_t n = 0; n <= 3000; ++n) {
+      ASSERT_EQ(exact_fibonacci(n, m), plain_fibonacci(n, m)) << "F(" << n << ") mod " << m;
     }
   }
 }
@@ -80,13 +117,15 @@ TEST(FibModBinary, BordersOfTheRange) {
   }
 }
 
+// Half the draws over the whole range, half with m within a few units of 26755.
 TEST(FibModBinary, RandomOperandsAgainstExactArithmetic) {
   std::mt19937 random(20261222);
   std::uniform_int_distribution<std::int32_t> index(0, int32_max);
   std::uniform_int_distribution<std::int32_t> modulus(1, largest_modulus);
+  std::uniform_int_distribution<std::int32_t> near(0, 7);
   for (int i = 0; i < 2000; ++i) {
     const std::int32_t n = index(random);
-    const std::int32_t m = modulus(random);
+    const std::int32_t m = i % 2 == 0 ? modulus(random) : largest_modulus - near(random);
     ASSERT_EQ(fib_mod_binary(n, m), exact_fibonacci(n, m)) << "F(" << n << ") mod " << m;
   }
 }

@@ -34,6 +34,10 @@ int main() {
   const std::int32_t r = fib_mod_binary(n, m);
   print("f(%d)= %d  [%d]", n, r, m);
 
-  std::getchar();  // wait for one character; end of input ends the wait too
+  // Wait for one character; end of input or a read error ends the wait too.
+  // Unbuffered, the read takes exactly one byte and leaves the rest of the
+  // input to whoever reads standard input next.
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+  std::getchar();
   return 0;
 }

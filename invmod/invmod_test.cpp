@@ -18,6 +18,20 @@ static_assert(inverse_mod(3, 7) == 5);
 static_assert(inverse_mod(1836311903, 1134903170) == 1134903170 - 701408733);  // F(46), F(45)
 static_assert(inverse_mod(int32_max, int32_max - 1) == 1);
 
+// The ranges are tight: a call is a constant expression only if nothing in it
+// overflows. inverse_mod is exact for every a >= 0 and m >= 1 that 32 bits
+// hold, so there is nothing past its range; the verification's product may
+// reach 2^31 - 1 and no further.
+template <std::int32_t>
+struct constant {};
+template <std::int32_t a, std::int32_t b, std::int32_t m>
+concept subtracting_is_exact = requires {
+  typename constant<mul_mod_subtracting(a, b, m)>;
+};
+static_assert(subtracting_is_exact<1, int32_max, int32_max>);
+static_assert(!subtracting_is_exact<2, 1 << 30, int32_max>);
+static_assert(requires { typename constant<inverse_mod(int32_max - 1, int32_max)>; });
+
 // What inverse_mod promises: x in [0, m) with a*x = gcd(a, m) (mod m).
 ::testing::AssertionResult solves_bezout(std::int32_t a, std::int32_t m, std::int32_t x) {
   if (x < 0 || x >= m) {
@@ -35,17 +49,17 @@ TEST(InverseMod, EdgeCases) {
     std::int32_t a, m, expected;
   };
   const std::vector<Case> cases = {
-      {101, 7854600, 3188501},
-      {3, 7, 5},
-      {7, 3, 1},  // a above m
-      {4, 8, 1},  // not coprime: 4 * 1 = 4, the common divisor
-      {0, 1, 0},
-      {1, 1, 0},
-      {12345, 1, 0},
-      {int32_max, 1, 0},  // everything is 0 modulo 1
-      {0, 7, 0},          // gcd(0, 7) = 7 = 0 (mod 7)
-      {1, 7, 1},
-      {6, 7, 6},  // -1 is its own inverse
+      {101, 7854600, 3188501},  // the program's operands
+      {3, 7, 5},                // 3 * 5 = 15 = 1 (mod 7)
+      {7, 3, 1},                // a above m
+      {4, 8, 1},                // not coprime: 4 * 1 = 4, the common divisor
+      {0, 1, 0},                // everything is 0 modulo 1
+      {1, 1, 0},                //   ...
+      {12345, 1, 0},            //   ...
+      {int32_max, 1, 0},        //   ...
+      {0, 7, 0},                // gcd(0, 7) = 7 = 0 (mod 7)
+      {1, 7, 1},                // 1 is its own inverse
+      {6, 7, 6},                // so is -1
   };
   for (const Case& c : cases) {
     EXPECT_EQ(inverse_mod(c.a, c.m), c.expected) << c.a << " mod " << c.m;
@@ -78,12 +92,16 @@ TEST(InverseMod, BordersOfTheRange) {
   }
 }
 
+// Half the draws over the whole range, half with both operands within a few
+// units of 2^31 - 1.
 TEST(InverseMod, RandomOperandsAgainstGcd) {
   std::mt19937 random(20261222);
   std::uniform_int_distribution<std::int32_t> value(1, int32_max);
+  std::uniform_int_distribution<std::int32_t> near(0, 7);
   for (int i = 0; i < 100000; ++i) {
-    const std::int32_t m = value(random);
-    const std::int32_t a = value(random);
+    const bool at_top = i % 2 == 1;
+    const std::int32_t m = at_top ? int32_max - near(random) : value(random);
+    const std::int32_t a = at_top ? int32_max - near(random) : value(random);
     ASSERT_TRUE(solves_bezout(a, m, inverse_mod(a, m)));
   }
 }
@@ -95,11 +113,12 @@ TEST(MulModSubtracting, KeepsAtMostTheModulus) {
   };
   const std::vector<Case> cases = {
       {3188501, 101, 7854600, 1},  // 41 subtractions
-      {5, 3, 7, 1},
-      {2, 7, 7, 7},  // a multiple of m ends at m
-      {0, 9, 7, 0},
-      {3, 2, 7, 6},  // below m already
-      {int32_max, 1, 1, 1},
+      {5, 3, 7, 1},                // 15 - 7 - 7
+      {2, 7, 7, 7},                // a multiple of m ends at m
+      {0, 9, 7, 0},                // 0 is not greater than m
+      {3, 2, 7, 6},                // below m already
+      {int32_max, 1, 1, 1},        // the largest product
+
   };
   for (const Case& c : cases) {
     EXPECT_EQ(mul_mod_subtracting(c.a, c.b, c.m), c.expected)

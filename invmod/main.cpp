@@ -48,6 +48,10 @@ int main() {
   const std::int32_t product = mul_mod_subtracting(inverse, a, m);
   print(" %d * %d = %d ", a, inverse, product);
 
-  std::getchar();  // wait for one character; end of input ends the wait too
+  // Wait for one character; end of input or a read error ends the wait too.
+  // Unbuffered, the read takes exactly one byte and leaves the rest of the
+  // input to whoever reads standard input next.
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+  std::getchar();
   return 0;
 }

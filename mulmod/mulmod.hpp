@@ -32,23 +32,32 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
 
 // a*n mod m, in [0, m), by n additions of a to a running sum, each followed by
 // at most one subtraction of m; 0 when n <= 0.
-// Exact for: 0 <= a < m, 1 <= m <= 2^30, any n.
-// No overflow: the sum is below m between passes, so below 2m <= 2^31 within
-// one; a - m lies in [-m, 0), so the sum less m lies in [-m, m).
-// Cost: n passes of one addition and one select.
+// Exact for: 0 <= a < m, 1 <= m <= 2^31 - 1, any n. (The plain loop, which
+// forms s + a before comparing, needs m <= 2^30.)
+// No overflow: m - a lies in (0, m] and a - m in [-m, 0). The sum s is below m
+// between passes; a is added only when s < m - a, giving s + a < m, and a - m
+// only when s >= m - a, giving s + a - m in [0, m).
+// Cost: n passes of one comparison and one addition.
 //
-// Each pass depends on the one before, so the loop runs at the speed of what
-// one pass carries from s to the next s. Written as "s += a; if (s >= m)
-// s -= m;" that is an addition, then a comparison, then a select, in a row.
-// Here the sum with m already subtracted, s + (a - m), is formed from s
-// alongside s + a, and its sign chooses between the two: s + a >= m exactly
-// when s + (a - m) >= 0. The values of s after each pass are the same.
+// Why a branch: each pass depends on the one before, so the loop runs at the
+// speed of what one pass carries from s to the next s. Compiled as an addition
+// and a select (cmov), a pass carries both, about 2 cycles. With a branch on
+// s >= m - a and one addition on each side, the processor predicts the branch
+// (whether pass k subtracts depends only on k*a mod m, a rotation pattern it
+// learns), and a pass carries one addition. Compilers turn such a branch into
+// a select of their own accord, so mulmod is built to keep it a branch (GCC:
+// -fno-if-conversion -fno-if-conversion2). The values of s are those of the
+// plain loop, pass by pass.
 constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n, std::int32_t m) {
+  const std::int32_t m_minus_a = m - a;
   const std::int32_t a_minus_m = a - m;
   std::int32_t s = 0;
   for (std::int32_t pass = 0; pass < n; ++pass) {
-    const std::int32_t reduced = s + a_minus_m;  // s + a, less m
-    s = reduced >= 0 ? reduced : s + a;          // s + a, less m once if it reaches m
+    if (s >= m_minus_a) {  // s + a >= m: add a and subtract m
+      s += a_minus_m;
+    } else {
+      s += a;
+    }
   }
   return s;
 }

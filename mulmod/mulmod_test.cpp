@@ -20,6 +20,29 @@ static_assert(mul_mod_adding(6, 6, 7) == 1);
 static_assert(mul_mod_adding(two_pow_30 - 1, 1000, two_pow_30) ==
               static_cast<std::int32_t>(std::int64_t{two_pow_30 - 1} * 1000 % two_pow_30));
 
+// The ranges are tight: a call is a constant expression only if nothing in it
+// overflows, so at the bound it is one and just past the bound it is not.
+template <std::int32_t>
+struct constant {};
+template <std::int32_t a, std::int32_t b, std::int32_t m>
+concept halving_is_exact = requires {
+  typename constant<mul_mod_halving(a, b, m)>;
+};
+template <std::int32_t a, std::int32_t n, std::int32_t m>
+concept adding_is_exact = requires {
+  typename constant<mul_mod_adding(a, n, m)>;
+};
+
+// 3*b: the doubled b reaches 2m - 2, which is 2^31 for m = 2^30 + 1.
+static_assert(halving_is_exact<3, two_pow_30 - 1, two_pow_30>);
+static_assert(!halving_is_exact<3, two_pow_30, two_pow_30 + 1>);
+// The adding loop forms s + a only below m, so it is exact for every 32-bit m;
+// there is nothing past its bound. Past a < m it is wrong, not undefined: the
+// sum is never brought below m.
+static_assert(adding_is_exact<int32_max - 1, 3, int32_max>);
+static_assert(mul_mod_adding(int32_max - 1, 3, int32_max) == int32_max - 3);
+static_assert(mul_mod_adding(8, 7, 7) == 7);  // a = m + 1: 56 mod 7 is 0
+
 std::int32_t exact_product(std::int64_t a, std::int64_t b, std::int64_t m) {
   return static_cast<std::int32_t>(a * b % m);
 }
@@ -94,17 +117,36 @@ TEST(MulMod, BordersOfTheRange) {
       }
     }
   }
+  // The adding loop up to the largest 32-bit modulus, where s + a would pass 2^31.
+  for (const std::int32_t m : {int32_max, int32_max - 1, two_pow_30 + 1}) {
+    for (const std::int32_t a : {0, 1, m / 2, m / 2 + 1, m - 2, m - 1}) {
+      for (const std::int32_t n : {0, 1, 2, 3, 1000, 4097}) {
+        EXPECT_EQ(mul_mod_adding(a, n, m), exact_product(a, n, m))
+            << a << " * " << n << " mod " << m;
+      }
+    }
+  }
 }
 
-// Random operands over the whole range, against exact 64-bit arithmetic.
+// Random operands against exact 64-bit arithmetic: half over the whole range,
+// half within a few units of its limits (m near 2^30, a near 2^31 - 1 or m - 1,
+// b near m - 1), where a uniform draw would almost never land.
 TEST(MulModHalving, RandomOperandsAgainstExactProduct) {
   std::mt19937 random(20261222);
   std::uniform_int_distribution<std::int32_t> modulus(1, two_pow_30);
   std::uniform_int_distribution<std::int32_t> first(0, int32_max);
+  std::uniform_int_distribution<std::int32_t> near(0, 7);
   for (int i = 0; i < 200000; ++i) {
-    const std::int32_t m = modulus(random);
-    const std::int32_t a = first(random);
-    const std::int32_t b = std::uniform_int_distribution<std::int32_t>(0, m - 1)(random);
+    std::int32_t m, a, b;
+    if (i % 2 == 0) {
+      m = modulus(random);
+      a = first(random);
+      b = std::uniform_int_distribution<std::int32_t>(0, m - 1)(random);
+    } else {
+      m = two_pow_30 - near(random);
+      a = near(random) % 2 == 0 ? int32_max - near(random) : m - 1 - near(random);
+      b = m - 1 - near(random);
+    }
     ASSERT_EQ(mul_mod_halving(a, b, m), exact_product(a, b, m)) << a << " * " << b << " mod " << m;
   }
 }

@@ -19,7 +19,29 @@ static_assert(pow_mod_ltr(3, 6, 7) == 1);
 static_assert(pow_mod_ltr(46340, 3, largest_modulus) == 46340);
 static_assert(pow_mod_ltr(1, int32_max, largest_modulus) == 1);
 
-// base^exp mod m by square-and-multiply in 64 bits.
+// The ranges are tight: a call is a constant expression only if nothing in it
+// overflows. At m = 46341 the largest square is 46340^2; at m = 46342 the
+// base 46341 is allowed, and its square passes 2^31 - 1.
+template <std::int32_t>
+struct constant {};
+template <std::int32_t base, std::int32_t exp, std::int32_t m>
+concept ltr_is_exact = requires {
+  typename constant<pow_mod_ltr(base, exp, m)>;
+};
+static_assert(ltr_is_exact<largest_modulus - 1, 2, largest_modulus>);
+static_assert(!ltr_is_exact<largest_modulus, 2, largest_modulus + 1>);
+
+// base^exp mod m by exp multiplications in 64 bits: no bits, no squaring.
+std::int32_t plain_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
+  std::int64_t result = 1 % m;
+  for (std::int64_t pass = 0; pass < exp; ++pass) {
+    result = result * base % m;
+  }
+  return static_cast<std::int32_t>(result);
+}
+
+// base^exp mod m by square-and-multiply in 64 bits, for exponents too large for
+// plain_power; itself checked against plain_power below.
 std::int32_t exact_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
   std::int64_t result = 1 % m;
   base %= m;
@@ -42,6 +64,9 @@ TEST(PowModLtr, EdgeCases) {
       {3, 6, 7, 1},
       {5, 77, 37529, 11033},
       {4, 1, 7, 4},                                         // exp = 1: the base as passed
+      {9, 1, 7, 9},                                         // exp = 1, base >= m: not reduced
+      {4, 0, 7, 4},                                         // exp = 0: no bit, the base as passed
+      {9, -5, 7, 9},                                        // exp < 0: the same, unreduced
       {0, 1, 1, 0},                                         // smallest modulus
       {0, 9, 5, 0},                                         // base 0
       {1, int32_max, 5, 1},                                 // 31 bits, all 1
@@ -59,7 +84,7 @@ TEST(PowModLtr, ExhaustiveOverSmallModuli) {
   for (std::int32_t m = 1; m <= 40; ++m) {
     for (std::int32_t base = 0; base < m; ++base) {
       for (std::int32_t exp = 1; exp <= 130; ++exp) {
-        ASSERT_EQ(pow_mod_ltr(base, exp, m), exact_power(base, exp, m))
+        ASSERT_EQ(pow_mod_ltr(base, exp, m), plain_power(base, exp, m))
             << base << "^" << exp << " mod " << m;
       }
     }
@@ -82,13 +107,34 @@ TEST(PowModLtr, BordersOfTheRange) {
   }
 }
 
+// The 64-bit oracle for large exponents against the plain one.
+TEST(PowModLtr, OracleAgreesWithPlainPower) {
+  for (const std::int32_t m : {1, 2, 7, 1000, largest_modulus}) {
+    for (const std::int32_t base : {0, 1, 2, m - 1}) {
+      for (std::int32_t exp = 0; exp <= 300; ++exp) {
+        ASSERT_EQ(exact_power(base, exp, m), plain_power(base, exp, m))
+            << base << "^" << exp << " mod " << m;
+      }
+    }
+  }
+}
+
+// Half the draws over the whole range, half with m and base within a few units
+// of their limits.
 TEST(PowModLtr, RandomOperandsAgainstExactPower) {
   std::mt19937 random(20261222);
   std::uniform_int_distribution<std::int32_t> modulus(1, largest_modulus);
   std::uniform_int_distribution<std::int32_t> exponent(1, int32_max);
-  for (int i = 0; i < 1000; ++i) {
-    const std::int32_t m = modulus(random);
-    const std::int32_t base = std::uniform_int_distribution<std::int32_t>(0, m - 1)(random);
+  std::uniform_int_distribution<std::int32_t> near(0, 7);
+  for (int i = 0; i < 2000; ++i) {
+    std::int32_t m, base;
+    if (i % 2 == 0) {
+      m = modulus(random);
+      base = std::uniform_int_distribution<std::int32_t>(0, m - 1)(random);
+    } else {
+      m = largest_modulus - near(random);
+      base = m - 1 - near(random);
+    }
     const std::int32_t exp = exponent(random);
     ASSERT_EQ(pow_mod_ltr(base, exp, m), exact_power(base, exp, m))
         << base << "^" << exp << " mod " << m;

@@ -38,6 +38,10 @@ int main() {
   const std::int32_t n = pow_mod_repeated(base, exp, m);
   print("\n\n %d", n);
 
-  std::getchar();  // wait for one character; end of input ends the wait too
+  // Wait for one character; end of input or a read error ends the wait too.
+  // Unbuffered, the read takes exactly one byte and leaves the rest of the
+  // input to whoever reads standard input next.
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+  std::getchar();
   return 0;
 }

@@ -36,9 +36,10 @@ constexpr std::int32_t pow_mod_rtl(std::int32_t base, std::int32_t exp, std::int
 
 // base^exp mod m by exp multiplications of a running value, starting at 1, by
 // base, each followed by repeated subtraction of m; 1 when exp <= 0.
-// Exact for: 0 <= base <= 46340, 1 <= m <= 46341, any exp.
+// Exact for: base >= 0, m >= 1 and max(1, m - 1) * base <= 2^31 - 1 (so every
+// 0 <= base <= 46340 with 1 <= m <= 46341), any exp.
 // No overflow: the running value is 1 or below m before each product, so the
-// product is at most max(1, m - 1) * base <= 46340^2 < 2^31.
+// product is at most max(1, m - 1) * base.
 // Cost: exp multiplications, each followed by fewer than base subtractions.
 constexpr std::int32_t pow_mod_repeated(std::int32_t base, std::int32_t exp, std::int32_t m) {
   std::int32_t n = 1;

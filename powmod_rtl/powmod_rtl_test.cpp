@@ -19,7 +19,43 @@ static_assert(pow_mod_rtl(10, 3, 7) == 6);
 static_assert(pow_mod_rtl(3, 6, 7) == 1);
 static_assert(pow_mod_rtl(largest_base, int32_max, largest_modulus) == largest_base);
 
-// base^exp mod m by square-and-multiply in 64 bits; 1 when exp <= 0.
+// The ranges are tight: a call is a constant expression only if nothing in it
+// overflows, so at a bound it is one and past it it is not.
+template <std::int32_t>
+struct constant {};
+template <std::int32_t base, std::int32_t exp, std::int32_t m>
+concept rtl_is_exact = requires {
+  typename constant<pow_mod_rtl(base, exp, m)>;
+};
+template <std::int32_t base, std::int32_t exp, std::int32_t m>
+concept repeated_is_exact = requires {
+  typename constant<pow_mod_repeated(base, exp, m)>;
+};
+
+// The unreduced base is squared once: 46340^2 fits, 46341^2 does not.
+static_assert(rtl_is_exact<largest_base, 1, 46339>);
+static_assert(!rtl_is_exact<largest_base + 1, 1, 46339>);
+// Past m = 46341 a residue of 46341 or more can be squared or multiplied; the
+// nearest modulus past the bound where small operands reach such a product.
+static_assert(rtl_is_exact<46301, 8, largest_modulus>);
+static_assert(!rtl_is_exact<46301, 8, 46357>);
+// The plain loop multiplies a value below m by base: exact while
+// (m - 1) * base < 2^31, here up to base 48718 for m = 44080.
+static_assert(repeated_is_exact<48718, 10, 44080>);
+static_assert(!repeated_is_exact<48719, 10, 44080>);
+
+// base^exp mod m by exp multiplications in 64 bits, reduced by the remainder:
+// no bits, no squaring, no repeated subtraction; 1 when exp <= 0.
+std::int32_t plain_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
+  std::int64_t result = 1;
+  for (std::int64_t pass = 0; pass < exp; ++pass) {
+    result = result * base % m;
+  }
+  return static_cast<std::int32_t>(result);
+}
+
+// base^exp mod m by square-and-multiply in 64 bits, for exponents too large for
+// plain_power; itself checked against plain_power below. 1 when exp <= 0.
 std::int32_t exact_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
   std::int64_t result = 1;
   base %= m;
@@ -38,9 +74,9 @@ struct Case {
 
 TEST(PowModRtl, EdgeCases) {
   const std::vector<Case> cases = {
-      {10, 3, 7, 6},
-      {3, 6, 7, 1},
-      {999, 179, 1763, 1219},
+      {10, 3, 7, 6},                           // 1000 mod 7
+      {3, 6, 7, 1},                            // 729 mod 7
+      {999, 179, 1763, 1219},                  // the program's operands
       {5, 0, 7, 1},                            // exp = 0
       {5, -4, 7, 1},                           // exp below 0
       {0, 0, 7, 1},                            // 0^0
@@ -56,12 +92,12 @@ TEST(PowModRtl, EdgeCases) {
 }
 
 // Every base up to 3m for every small modulus (the base need not be below m),
-// over the exponents 0 to 130; both methods against exact arithmetic.
+// over the exponents 0 to 130; both methods against plain 64-bit multiplication.
 TEST(PowModRtl, ExhaustiveOverSmallModuli) {
   for (std::int32_t m = 1; m <= 40; ++m) {
     for (std::int32_t base = 0; base < 3 * m; ++base) {
       for (std::int32_t exp = 0; exp <= 130; ++exp) {
-        const std::int32_t expected = exact_power(base, exp, m);
+        const std::int32_t expected = plain_power(base, exp, m);
         ASSERT_EQ(pow_mod_rtl(base, exp, m), expected) << base << "^" << exp << " mod " << m;
         ASSERT_EQ(pow_mod_repeated(base, exp, m), expected) << base << "^" << exp << " mod " << m;
       }
@@ -73,8 +109,15 @@ TEST(PowModRtl, ExhaustiveOverSmallModuli) {
 // base with small moduli, where the first square is 46340^2 and its reduction
 // is long; exponents up to 2^31 - 1.
 TEST(PowModRtl, BordersOfTheRange) {
-  const std::vector<std::int32_t> exponents = {1,       2,         3, int32_max, int32_max - 1,
-                                               1 << 30, 0x55555555};
+  const std::vector<std::int32_t> exponents = {
+      1,              // one multiplication into r
+      2,              // one squaring used
+      3,              // two multiplications into r
+      int32_max,      // 31 bits, all 1
+      int32_max - 1,  // 31 bits, the lowest 0
+      1 << 30,        // 31 bits, only the top one 1
+      0x55555555,     // every other bit 1
+  };
   for (const std::int32_t m : {largest_modulus, largest_modulus - 1, 46337}) {
     for (const std::int32_t base : {0, 1, 2, m / 2, m - 2, m - 1}) {
       for (const std::int32_t exp : exponents) {
@@ -104,13 +147,34 @@ TEST(PowModRepeated, BordersOfTheRange) {
   }
 }
 
+// The 64-bit oracle for large exponents against the plain one.
+TEST(PowModRtl, OracleAgreesWithPlainPower) {
+  for (const std::int32_t m : {1, 2, 7, 1000, largest_modulus}) {
+    for (const std::int32_t base : {0, 1, 2, m - 1, largest_base}) {
+      for (std::int32_t exp = -2; exp <= 300; ++exp) {
+        ASSERT_EQ(exact_power(base, exp, m), plain_power(base, exp, m))
+            << base << "^" << exp << " mod " << m;
+      }
+    }
+  }
+}
+
+// Half the draws over the whole range, half with m within a few units of 46341
+// and the base near m - 1 or near its own limit, 46340.
 TEST(PowModRtl, RandomOperandsAgainstExactPower) {
   std::mt19937 random(20261222);
   std::uniform_int_distribution<std::int32_t> modulus(1, largest_modulus);
   std::uniform_int_distribution<std::int32_t> exponent(0, int32_max);
-  for (int i = 0; i < 1000; ++i) {
-    const std::int32_t m = modulus(random);
-    const std::int32_t base = std::uniform_int_distribution<std::int32_t>(0, m - 1)(random);
+  std::uniform_int_distribution<std::int32_t> near(0, 7);
+  for (int i = 0; i < 2000; ++i) {
+    std::int32_t m, base;
+    if (i % 2 == 0) {
+      m = modulus(random);
+      base = std::uniform_int_distribution<std::int32_t>(0, m - 1)(random);
+    } else {
+      m = largest_modulus - near(random);
+      base = near(random) % 2 == 0 ? m - 1 - near(random) : largest_base - near(random);
+    }
     const std::int32_t exp = exponent(random);
     ASSERT_EQ(pow_mod_rtl(base, exp, m), exact_power(base, exp, m))
         << base << "^" << exp << " mod " << m;

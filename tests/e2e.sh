@@ -7,11 +7,24 @@
 #   eof        standard input at end of file: exact output, status 0, silent stderr
 #   arguments  the same with arguments on the command line, which are ignored
 #   held-open  standard input left open: all output arrives while the program
-#              waits at its closing read, and one character then ends it with 0
+#              waits at its closing read; one character, with standard input
+#              still open, then ends it with 0, and nothing more is printed
+#   two-chars  two characters on a pipe held open: the program takes the first
+#              and ends; a second run on the same pipe takes the second and ends
+#   terminal   standard output a pseudo-terminal: the exact output (LF as CR LF)
+#              on the screen while the program waits; one character ends it
+#   terminal-gone  the terminal's master side closed after the first print (at
+#              once where the program prints only once): the diagnostic and 1
 #   full       standard output on /dev/full: a one-line diagnostic, status 1
 #   closed     standard output closed: a one-line diagnostic, status 1
 #   cut        standard output a file that cannot grow past k bytes, for every k
 #              short of the whole output: the first k bytes, the diagnostic and 1
+#   broken-pipe  standard output a pipe with no reader, SIGPIPE ignored: the
+#              diagnostic and 1 (with SIGPIPE at its default the signal ends it)
+#   fail-once  the k-th write(2) of standard output fails once with EIO, for
+#              every k up to the number of writes, later ones would succeed:
+#              the output of the writes before it, the diagnostic, 1, and no
+#              further write (strace; Linux only)
 # --windows expects what a Windows C runtime writes: each line end as CR LF
 # (text mode), and its own wording of some errors.
 # E2E_TIMEOUT (seconds, default 30) bounds every wait.
@@ -23,16 +36,18 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/expected.sh"
 
 usage() {
-  echo "usage: e2e.sh eof|arguments|held-open|full|closed|cut NAME [--windows] -- COMMAND [ARG...]" >&2
+  echo "usage: e2e.sh CASE NAME [--windows] -- COMMAND [ARG...]" >&2
   exit 2
 }
 [[ $# -ge 4 ]] || usage
 check=$1 name=$2
 shift 2
 line_end='\n'
+terminal_line_end='\r\n'  # the terminal writes LF as CR LF
 file_too_large="File too large"
 if [[ $1 == --windows ]]; then
   line_end='\r\n'
+  terminal_line_end='\r\r\n'
   file_too_large="Invalid argument"  # how msvcrt reports EFBIG
   shift
 fi
@@ -60,9 +75,10 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Writes an escape string from expected.sh to a file, with the platform's line end.
-render() {
-  printf '%b' "${1//\\n/$line_end}" >"$2"
+# Writes an escape string from expected.sh to a file, with the platform's line
+# end, or the given one.
+render() {  # string, file[, line end]
+  printf '%b' "${1//\\n/${3:-$line_end}}" >"$2"
 }
 
 show() {
@@ -109,6 +125,22 @@ wait_for_size() {  # file, size
   done
 }
 
+# Waits for the background program PID to end, at most the time-out; sets
+# status. False, with the program killed, on time-out.
+wait_for_exit() {  # pid
+  local deadline=$((SECONDS + timeout))
+  while kill -0 "$1" 2>/dev/null; do
+    if [[ $SECONDS -ge $deadline ]]; then
+      kill "$1" 2>/dev/null
+      wait "$1" 2>/dev/null
+      return 1
+    fi
+    sleep 0.01
+  done
+  wait "$1"
+  status=$?
+}
+
 render "${expected_output[$name]}" "$work/expected"
 
 case $check in
@@ -144,19 +176,69 @@ case $check in
     sleep 0.3  # a program that does not wait would end, or print more, meanwhile
     expect_file "standard output while waiting" "$work/expected" "$work/stdout"
     if kill -0 "$pid" 2>/dev/null; then
-      printf 'x' >&3
-      exec 3>&-
-      wait "$pid"
-      status=$?
+      printf 'x' >&3  # and standard input stays open
+      if wait_for_exit "$pid"; then
+        expect_status 0 "$status"
+      else
+        fail "one character did not end the wait within ${timeout} s"
+      fi
       pid=
-      expect_status 0 "$status"
+      expect_file "standard output after the closing read" "$work/expected" "$work/stdout"
     else
       fail "the program ended without waiting for a character"
-      exec 3>&-
       wait "$pid"
       pid=
     fi
+    exec 3>&-
     expect_silent_stderr
+    ;;
+
+  two-chars)
+    mkfifo "$work/stdin"
+    exec 3<>"$work/stdin"  # holds the pipe open, for writing and reading
+    printf 'xy' >&3
+    for run in first second; do
+      "${command[@]}" <"$work/stdin" >"$work/stdout" 2>"$work/stderr" &
+      pid=$!
+      if wait_for_exit "$pid"; then
+        expect_status 0 "$status"
+      else
+        fail "the $run run did not end within ${timeout} s (the first took both characters?)"
+      fi
+      pid=
+      expect_file "standard output of the $run run" "$work/expected" "$work/stdout"
+      expect_silent_stderr
+    done
+    exec 3>&-
+    ;;
+
+  terminal)
+    render "${expected_output[$name]}" "$work/expected_screen" "$terminal_line_end"
+    python3 "$here/terminal.py" screen "$work/screen" "$(file_size "$work/expected_screen")" \
+      "$timeout" -- "${command[@]}" 2>"$work/stderr"
+    status=$?
+    case $status in
+      124) fail "the program did not end within ${timeout} s of its character" ;;
+      125) fail "the program ended without waiting for a character" ;;
+      *) expect_status 0 "$status" ;;
+    esac
+    expect_file "the screen" "$work/expected_screen" "$work/screen"
+    expect_silent_stderr
+    ;;
+
+  terminal-gone)
+    first=0
+    if [[ -n ${early_output[$name]+set} ]]; then
+      render "${early_output[$name]}" "$work/expected_first" "$terminal_line_end"
+      first=$(file_size "$work/expected_first")
+    else
+      : >"$work/expected_first"
+    fi
+    python3 "$here/terminal.py" gone "$work/screen" "$first" "$timeout" -- "${command[@]}" \
+      2>"$work/stderr"
+    expect_status 1 $?
+    expect_file "the screen before it went away" "$work/expected_first" "$work/screen"
+    expect_write_error "Input/output error"
     ;;
 
   full)
@@ -193,6 +275,49 @@ case $check in
         echo "  (with standard output limited to $k bytes)" >&2
         break
       fi
+    done
+    ;;
+
+  broken-pipe)
+    mkfifo "$work/stdout_pipe"
+    exec 3<>"$work/stdout_pipe" 4>"$work/stdout_pipe"
+    exec 3<&-  # no reader left
+    (
+      trap '' PIPE
+      exec "${command[@]}" </dev/null >&4 2>"$work/stderr"
+    )
+    expect_status 1 $?
+    exec 4>&-
+    expect_write_error "Broken pipe"
+    ;;
+
+  fail-once)
+    # The trace of a run where every write succeeds gives the writes and their sizes.
+    strace -qq -o "$work/trace" -e trace=write -- "${command[@]}" </dev/null >"$work/stdout" \
+      2>"$work/stderr"
+    expect_status 0 $?
+    expect_file "standard output under strace" "$work/expected" "$work/stdout"
+    mapfile -t sizes < <(sed -n 's/^write(1, .* = \([0-9]*\)$/\1/p' "$work/trace")
+    [[ ${#sizes[@]} -gt 0 ]] || fail "no write of standard output seen"
+    before_write=0
+    for ((k = 1; k <= ${#sizes[@]}; k++)); do
+      strace -qq -o "$work/trace" -e trace=write -e inject=write:error=EIO:when=$k -- \
+        "${command[@]}" </dev/null >"$work/stdout" 2>"$work/stderr"
+      status=$?
+      before=$failures
+      expect_status 1 "$status"
+      head -c "$before_write" "$work/expected" >"$work/expected_cut"
+      expect_file "standard output" "$work/expected_cut" "$work/stdout"
+      expect_write_error "Input/output error"
+      if sed -n '/(INJECTED)$/,$p' "$work/trace" | tail -n +2 | grep -q '^write(1,'; then
+        fail "standard output written again after the failed write:"
+        cat "$work/trace" >&2
+      fi
+      if [[ $failures -gt $before ]]; then
+        echo "  (with write $k of standard output failing)" >&2
+        break
+      fi
+      before_write=$((before_write + sizes[k - 1]))
     done
     ;;
 

@@ -1,0 +1,69 @@
+// The two yardsticks of mulmod's adding loop, each the same 838457136 passes
+// over the same operands, written in assembly on x86 so that each stays
+// exactly what it is whatever the compiler does (elsewhere in C++):
+// - add_and_select_loop: the add-and-select form; each pass carries one
+//   addition and one select (cmov) from s to the next s.
+// - one_addition_loop: the floor of any loop that makes every pass; each pass
+//   carries one addition and nothing else (its sum is not reduced).
+// Why mulmod's own loop is neither: mulmod/mulmod.hpp, at mul_mod_adding.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MODARITH_X86_ASM 1
+#define MODARITH_ADDRESS(reg) "%q[" #reg "]"  // a 32-bit value as a 64-bit address register
+#elif defined(__i386__) && defined(__GNUC__)
+#define MODARITH_X86_ASM 1
+#define MODARITH_ADDRESS(reg) "%[" #reg "]"
+#endif
+
+// a*n mod m for 0 <= a < m <= 2^30: s + (a - m) is formed alongside s + a, and
+// its sign selects.
+inline std::int32_t add_and_select_loop(std::int32_t a, std::int32_t n, std::int32_t m) {
+  std::int32_t s = 0;
+  const std::int32_t a_minus_m = a - m;
+#ifdef MODARITH_X86_ASM
+  if (n > 0) {
+    std::int32_t sum = 0;
+    asm(".p2align 5\n"  // the loop in one 32-byte block
+        "1:\n\t"
+        "leal (" MODARITH_ADDRESS(s) "," MODARITH_ADDRESS(a) "), %[sum]\n\t"  // sum = s + a
+        "addl %[a_minus_m], %[s]\n\t"  // s = s + (a - m), its sign in SF
+        "cmovsl %[sum], %[s]\n\t"      // below 0: s = s + a
+        "decl %[n]\n\t"
+        "jnz 1b"
+        : [s] "+r"(s), [sum] "=&r"(sum), [n] "+r"(n)
+        : [a] "r"(a), [a_minus_m] "r"(a_minus_m)
+        : "cc");
+  }
+#else
+  for (std::int32_t pass = 0; pass < n; ++pass) {
+    const std::int32_t reduced = s + a_minus_m;
+    s = reduced >= 0 ? reduced : s + a;
+  }
+#endif
+  return s;
+}
+
+// a*n modulo 2^32, as an unsigned sum (no signed overflow): n additions of a.
+inline std::uint32_t one_addition_loop(std::uint32_t a, std::int32_t n) {
+  std::uint32_t s = 0;
+#ifdef MODARITH_X86_ASM
+  if (n > 0) {
+    asm(".p2align 5\n"
+        "1:\n\t"
+        "addl %[a], %[s]\n\t"
+        "decl %[n]\n\t"
+        "jnz 1b"
+        : [s] "+r"(s), [n] "+r"(n)
+        : [a] "r"(a)
+        : "cc");
+  }
+#else
+  for (std::int32_t pass = 0; pass < n; ++pass) {
+    s += a;
+  }
+#endif
+  return s;
+}
