@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# Times the whole mulmod run against the reference loop that carries one
-# addition and one select per pass (bench/mulmod_adding_reference.cpp), in one
-# paired run: the two programs take turns, RUNS times each, after one warm-up
-# run of each. Prints every pair, then the median time of each program and
-# the median of the ratios mulmod / reference.
+# Times the whole mulmod run against its two yardsticks, in one paired run:
+# the add-and-select loop (bench/mulmod_adding_reference.cpp) and the floor
+# that carries one addition per pass (bench/mulmod_floor_reference.cpp). The
+# three programs take turns, in a rotating order, RUNS times each after one
+# warm-up run of each, pinned to one processor where taskset is found. Prints
+# every round, the median time of each program, and the medians of the ratios
+# mulmod / add-and-select and mulmod / floor.
 #
-#   bench/compare_mulmod.sh [BUILD_DIR]     (default: build/default; RUNS=21)
+#   bench/compare_mulmod.sh [BUILD_DIR]   (default: build/default beside this
+#                                          folder; RUNS=21, CPU=last processor)
+# A Windows build (BUILD_DIR/mulmod.exe) is run under Wine.
 set -euo pipefail
 export LC_ALL=C
-build=${1:-build/default}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=$(cd "${1:-$here/../build/default}" && pwd)
 runs=${RUNS:-21}
-program=$build/mulmod
-reference=$build/bench/mulmod_adding_reference
-for binary in "$program" "$reference"; do
-  [[ -x $binary ]] || { echo "no $binary: build the default preset first" >&2; exit 2; }
+
+suffix= runner=()
+if [[ -e $build/mulmod.exe ]]; then
+  suffix=.exe runner=("$here/../cmake/wine-run.sh")
+fi
+if command -v taskset >/dev/null; then
+  runner=(taskset -c "${CPU:-$(($(nproc) - 1))}" "${runner[@]}")
+fi
+names=(mulmod add-and-select floor)
+binaries=("$build/mulmod$suffix" "$build/bench/mulmod_adding_reference$suffix"
+          "$build/bench/mulmod_floor_reference$suffix")
+for binary in "${binaries[@]}"; do
+  [[ -x $binary ]] || { echo "no $binary: build the preset first" >&2; exit 2; }
 done
 
 # Wall-clock seconds of one run; mulmod's closing read ends at end of input.
 seconds_of() {
   local start=$EPOCHREALTIME
-  "$1" </dev/null >/dev/null
+  "${runner[@]}" "$1" </dev/null >/dev/null
   local end=$EPOCHREALTIME
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", e - s }'
 }
@@ -28,24 +42,25 @@ median() {
   sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-seconds_of "$program" >/dev/null
-seconds_of "$reference" >/dev/null
-pairs=$(mktemp)
-trap 'rm -f "$pairs"' EXIT
-echo "run  mulmod  reference  ratio"
-for ((i = 1; i <= runs; i++)); do
-  if ((i % 2)); then  # alternate which goes first
-    p=$(seconds_of "$program")
-    r=$(seconds_of "$reference")
-  else
-    r=$(seconds_of "$reference")
-    p=$(seconds_of "$program")
-  fi
-  echo "$p $r" >>"$pairs"
-  awk -v i="$i" -v p="$p" -v r="$r" 'BEGIN { printf "%3d  %.3f   %.3f      %.3f\n", i, p, r, p / r }'
+for binary in "${binaries[@]}"; do
+  seconds_of "$binary" >/dev/null
 done
-p=$(awk '{ print $1 }' "$pairs" | median)
-r=$(awk '{ print $2 }' "$pairs" | median)
-ratio=$(awk '{ print $1 / $2 }' "$pairs" | median)
-printf 'median: mulmod %.3f s, reference %.3f s; median ratio mulmod / reference: %.3f\n' \
-  "$p" "$r" "$ratio"
+rounds=$(mktemp)
+trap 'rm -f "$rounds"' EXIT
+echo "run  mulmod  add-and-select  floor   mulmod/select  mulmod/floor"
+for ((i = 0; i < runs; i++)); do
+  times=()
+  for ((j = 0; j < 3; j++)); do  # rotate which goes first
+    k=$(((i + j) % 3))
+    times[k]=$(seconds_of "${binaries[k]}")
+  done
+  echo "${times[*]}" >>"$rounds"
+  awk -v i="$((i + 1))" -v p="${times[0]}" -v s="${times[1]}" -v f="${times[2]}" \
+    'BEGIN { printf "%3d  %.3f   %.3f           %.3f   %.3f          %.3f\n", i, p, s, f, p / s, p / f }'
+done
+column_median() { awk -v c="$1" '{ print $c }' "$rounds" | median; }
+printf 'median: %s %.3f s, %s %.3f s, %s %.3f s\n' \
+  "${names[0]}" "$(column_median 1)" "${names[1]}" "$(column_median 2)" \
+  "${names[2]}" "$(column_median 3)"
+printf 'median ratio mulmod / add-and-select: %.3f\n' "$(awk '{ print $1 / $2 }' "$rounds" | median)"
+printf 'median ratio mulmod / floor: %.3f\n' "$(awk '{ print $1 / $3 }' "$rounds" | median)"

@@ -45,10 +45,12 @@ shift 2
 line_end='\n'
 terminal_line_end='\r\n'  # the terminal writes LF as CR LF
 file_too_large="File too large"
+broken_pipe="Broken pipe"
 if [[ $1 == --windows ]]; then
   line_end='\r\n'
   terminal_line_end='\r\r\n'
   file_too_large="Invalid argument"  # how msvcrt reports EFBIG
+  broken_pipe="Invalid argument"     # and EPIPE
   shift
 fi
 [[ $1 == -- ]] || usage
@@ -288,7 +290,7 @@ case $check in
     )
     expect_status 1 $?
     exec 4>&-
-    expect_write_error "Broken pipe"
+    expect_write_error "$broken_pipe"
     ;;
 
   fail-once)
