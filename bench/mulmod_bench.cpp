@@ -47,7 +47,7 @@ void operand_ratios(benchmark::internal::Benchmark* benchmark) {
   }
 }
 
-std::int32_t factor_of_ratio(std::int64_t millionths) {
+constexpr std::int32_t factor_of_ratio(std::int64_t millionths) {
   return static_cast<std::int32_t>(std::int64_t{modulus} * millionths / 1'000'000);
 }
 
@@ -61,6 +61,22 @@ void BM_MulModAddingBranch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MulModAddingBranch)->Apply(operand_ratios);
+
+// The same with the operands known to the compiler, as in mulmod: where
+// a > m / 2, GCC also drops the test after each addition of a, since the next
+// pass must subtract.
+template <std::int64_t millionths>
+void BM_MulModAddingBranchBuiltIn(benchmark::State& state) {
+  constexpr std::int32_t a = factor_of_ratio(millionths);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(mul_mod_adding(a, passes, modulus));
+  }
+}
+BENCHMARK(BM_MulModAddingBranchBuiltIn<10'000>);
+BENCHMARK(BM_MulModAddingBranchBuiltIn<500'000>);
+BENCHMARK(BM_MulModAddingBranchBuiltIn<618'034>);
+BENCHMARK(BM_MulModAddingBranchBuiltIn<783'419>);
+BENCHMARK(BM_MulModAddingBranchBuiltIn<990'000>);
 
 void BM_MulModAddingSelect(benchmark::State& state) {
   std::int32_t a = factor_of_ratio(state.range(0));

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Checks what is handed on, as its user meets it.
+#
+#   package.sh install BUILD_DIR          cmake --install into an empty prefix
+#   package.sh archive FILE [--windows]   a package unpacked in an empty folder
+#
+# Each must hold the six programs and the two texts and nothing else; every
+# program is then run from there (a Windows one under Wine) with its exact
+# output checked. A Windows package holds README.txt and LICENSE.txt with CR LF
+# line ends, and the programs stripped.
+set -u
+export LC_ALL=C
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+programs=(mulmod powmod_ltr powmod_rtl invmod digitmod fibmod)
+
+usage() {
+  echo "usage: package.sh install BUILD_DIR | archive FILE [--windows]" >&2
+  exit 2
+}
+[[ $# -ge 2 ]] || usage
+mode=$1 what=$(realpath "$2") windows=
+[[ ${3:-} == --windows ]] && windows=1
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL [$mode $(basename "$what")]: $*" >&2
+  failures=$((failures + 1))
+}
+
+case $mode in
+  install)
+    cmake --install "$what" --prefix "$work/prefix" >/dev/null || fail "cmake --install failed"
+    top=$work/prefix
+    ;;
+  archive)
+    mkdir "$work/unpacked"
+    (cd "$work/unpacked" && cmake -E tar xf "$what") || fail "cannot unpack"
+    # One top folder, named as the archive.
+    top=$work/unpacked/$(basename "$what" | sed -E 's/\.(tar\.gz|zip)$//')
+    [[ -d $top ]] || fail "no top folder $(basename "$top")"
+    ;;
+  *) usage ;;
+esac
+
+if [[ -n $windows ]]; then
+  expected_files=("${programs[@]/%/.exe}" README.txt LICENSE.txt)
+  program_dir=$top
+else
+  expected_files=("${programs[@]/#/bin/}" share/doc/modular_arithmetic/README.md
+                  share/doc/modular_arithmetic/LICENSE)
+  program_dir=$top/bin
+fi
+printf '%s\n' "${expected_files[@]}" | sort >"$work/expected_files"
+if [[ $mode == install ]]; then
+  (cd "$top" && find . -type f | sed 's|^\./||' | sort) >"$work/files"
+else
+  (cd "$work/unpacked" && find . -type f | sed "s|^\./$(basename "$top")/||" | sort) >"$work/files"
+fi
+if ! cmp -s "$work/expected_files" "$work/files"; then
+  fail "the files differ from the six programs and the two texts:"
+  diff "$work/expected_files" "$work/files" >&2
+fi
+
+if [[ -n $windows ]]; then
+  for text in README LICENSE; do
+    source_text=$root/$text
+    [[ $text == README ]] && source_text=$root/README.md
+    sed 's/$/\r/' "$source_text" >"$work/expected_text"
+    cmp -s "$work/expected_text" "$top/$text.txt" ||
+      fail "$text.txt is not $(basename "$source_text") with CR LF line ends"
+  done
+  objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump)
+  for program in "${programs[@]}"; do
+    if "$objdump" -h "$program_dir/$program.exe" | grep -q '\.debug_'; then
+      fail "$program.exe is not stripped"
+    fi
+  done
+fi
+
+for program in "${programs[@]}"; do
+  if [[ -n $windows ]]; then
+    bash "$here/e2e.sh" eof "$program" --windows -- "$root/cmake/wine-run.sh" \
+      "$program_dir/$program.exe" || failures=$((failures + 1))
+  else
+    bash "$here/e2e.sh" eof "$program" -- "$program_dir/$program" || failures=$((failures + 1))
+  fi
+done
+
+[[ $failures -eq 0 ]] || exit 1
+echo "ok [$mode $(basename "$what"): ${#expected_files[@]} files, ${#programs[@]} programs run]"
