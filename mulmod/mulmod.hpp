@@ -46,12 +46,21 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
 // (whether pass k subtracts depends only on k*a mod m, a rotation pattern it
 // learns), and a pass carries one addition. Compilers turn such a branch into
 // a select of their own accord, so mulmod is built to keep it a branch (GCC:
-// -fno-if-conversion -fno-if-conversion2). The values of s are those of the
-// plain loop, pass by pass.
+// -fno-if-conversion -fno-if-conversion2). Clang has no such option, and is
+// given the select form that it compiles best. Either way the values of s are
+// those of the plain loop, pass by pass, and s + a is formed only below m.
 constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n, std::int32_t m) {
-  const std::int32_t m_minus_a = m - a;
   const std::int32_t a_minus_m = a - m;
   std::int32_t s = 0;
+#if defined(__clang__)
+  // Clang makes a select of any form of this step; of this one, its shortest
+  // chain: s + (a - m), its sign, the select.
+  for (std::int32_t pass = 0; pass < n; ++pass) {
+    const std::int32_t reduced = s + a_minus_m;  // s + a, less m
+    s = reduced >= 0 ? reduced : s + a;
+  }
+#else
+  const std::int32_t m_minus_a = m - a;
   for (std::int32_t pass = 0; pass < n; ++pass) {
     if (s >= m_minus_a) {  // s + a >= m: add a and subtract m
       s += a_minus_m;
@@ -59,5 +68,6 @@ constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n, std::int32
       s += a;
     }
   }
+#endif
   return s;
 }
