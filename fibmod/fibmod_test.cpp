@@ -76,9 +76,9 @@ TEST(FibModBinary, EdgeCases) {
   const std::vector<Case> cases = {
       {50, 1111, 0},                          // F(50) = 12586269025 = 1111 * 11328773
       {50, 100, 25},                          // F(50) ends in 25
-      {49, 1111, plain_fibonacci(49, 1111)},  // a pass with the result step on every 1 bit
+      {49, 1111, plain_fibonacci(49, 1111)},  // 110001 in binary: result steps in passes 1, 5, 6
       {0, 1, 0},                              // everything is 0 modulo 1
-      {1, 1, 0},                              // even F(1)
+      {1, 1, 0},                              // F(1) = 1 is 0 modulo 1 too
       {60, 10, 0},                            // the Pisano period of 10 is 60
       {61, 10, 1},                            // F(61) = F(1) mod 10
       {-3, 1111, 0},                          // no pass for n <= 0
