@@ -39,16 +39,14 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
 // only when s >= m - a, giving s + a - m in [0, m).
 // Cost: n passes of one comparison and one addition.
 //
-// Why a branch: each pass depends on the one before, so the loop runs at the
-// speed of what one pass carries from s to the next s. Compiled as an addition
-// and a select (cmov), a pass carries both, about 2 cycles. With a branch on
-// s >= m - a and one addition on each side, the processor predicts the branch
-// (whether pass k subtracts depends only on k*a mod m, a rotation pattern it
-// learns), and a pass carries one addition. Compilers turn such a branch into
-// a select of their own accord, so mulmod is built to keep it a branch (GCC:
-// -fno-if-conversion -fno-if-conversion2). Clang has no such option, and is
-// given the select form that it compiles best. Either way the values of s are
-// those of the plain loop, pass by pass, and s + a is formed only below m.
+// Why a branch: each pass waits for the one before, so the loop runs at the
+// speed of what a pass carries from s to the next s. As an addition and a
+// select (cmov) that is two steps; as a predicted branch on s >= m - a, with
+// one addition on each side, it is one (whether pass k subtracts depends only
+// on k*a mod m, a rotation pattern the predictor learns). GCC would make a
+// select of the branch, so mulmod is built with -fno-if-conversion
+// -fno-if-conversion2; Clang, which has no such option, gets the select form
+// it compiles best. Either way s takes the plain loop's values, pass by pass.
 constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n, std::int32_t m) {
   const std::int32_t a_minus_m = a - m;
   std::int32_t s = 0;
