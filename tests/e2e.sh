@@ -11,20 +11,30 @@
 #              still open, then ends it with 0, and nothing more is printed
 #   two-chars  two characters on a pipe held open: the program takes the first
 #              and ends; a second run on the same pipe takes the second and ends
+#   cr-then-char  the same with a CR first, which a Windows C runtime in text
+#              mode would take together with the character after it
+#   lone-cr    a CR alone on a pipe held open: the program takes it and ends,
+#              waiting for no second byte
 #   terminal   standard output a pseudo-terminal: the exact output (LF as CR LF)
 #              on the screen while the program waits; one character ends it
 #   terminal-gone  the terminal's master side closed after the first print (at
 #              once where the program prints only once): the diagnostic and 1
+#   console    the program in a tmux pane, as a person sees it: the exact text
+#              on the screen while it waits (as rendered, trailing spaces being
+#              invisible), then Enter ends it with 0
 #   full       standard output on /dev/full: a one-line diagnostic, status 1
 #   closed     standard output closed: a one-line diagnostic, status 1
 #   cut        standard output a file that cannot grow past k bytes, for every k
 #              short of the whole output: the first k bytes, the diagnostic and 1
 #   broken-pipe  standard output a pipe with no reader, SIGPIPE ignored: the
 #              diagnostic and 1 (with SIGPIPE at its default the signal ends it)
-#   fail-once  the k-th write(2) of standard output fails once with EIO, for
-#              every k up to the number of writes, later ones would succeed:
-#              the output of the writes before it, the diagnostic, 1, and no
-#              further write (strace; Linux only)
+#   fail-once  the k-th write of standard output fails once with EIO, for every
+#              k up to the number of writes, later ones would succeed, with
+#              standard output a file and a character device (/dev/null): the
+#              diagnostic, 1, no further write, and in the file the output of
+#              the writes before it. The writes are seen by strace, or, for a
+#              Windows program under Wine, by the library that FAIL_WRITE_PRELOAD
+#              names (tests/fail_write.c)
 # --windows expects what a Windows C runtime writes: each line end as CR LF
 # (text mode), and its own wording of some errors.
 # E2E_TIMEOUT (seconds, default 30) bounds every wait.
@@ -46,11 +56,13 @@ line_end='\n'
 terminal_line_end='\r\n'  # the terminal writes LF as CR LF
 file_too_large="File too large"
 broken_pipe="Broken pipe"
+io_error="Input/output error"
 if [[ $1 == --windows ]]; then
   line_end='\r\n'
   terminal_line_end='\r\r\n'
   file_too_large="Invalid argument"  # how msvcrt reports EFBIG
   broken_pipe="Invalid argument"     # and EPIPE
+  io_error="Invalid argument"        # and EIO
   shift
 fi
 [[ $1 == -- ]] || usage
@@ -195,17 +207,22 @@ case $check in
     expect_silent_stderr
     ;;
 
-  two-chars)
+  two-chars | cr-then-char | lone-cr)
+    case $check in
+      two-chars) input='xy' runs=(first second) ;;
+      cr-then-char) input='\ry' runs=(first second) ;;
+      lone-cr) input='\r' runs=(first) ;;
+    esac
     mkfifo "$work/stdin"
     exec 3<>"$work/stdin"  # holds the pipe open, for writing and reading
-    printf 'xy' >&3
-    for run in first second; do
+    printf '%b' "$input" >&3
+    for run in "${runs[@]}"; do
       "${command[@]}" <"$work/stdin" >"$work/stdout" 2>"$work/stderr" &
       pid=$!
       if wait_for_exit "$pid"; then
         expect_status 0 "$status"
       else
-        fail "the $run run did not end within ${timeout} s (the first took both characters?)"
+        fail "the $run run did not end within ${timeout} s (it waits for a byte it should not need, or an earlier run took it)"
       fi
       pid=
       expect_file "standard output of the $run run" "$work/expected" "$work/stdout"
@@ -240,7 +257,46 @@ case $check in
       2>"$work/stderr"
     expect_status 1 $?
     expect_file "the screen before it went away" "$work/expected_first" "$work/screen"
-    expect_write_error "Input/output error"
+    expect_write_error "$io_error"
+    ;;
+
+  console)
+    # The screen as tmux renders it, less trailing spaces and trailing empty
+    # lines: the program's output, with LF as a line end of the screen.
+    as_screen() {
+      sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
+    }
+    { printf '%b' "${expected_output[$name]}"; echo; } | as_screen >"$work/expected_screen"
+    printf '#!/usr/bin/env bash\n"$@" 2>%q\necho $? >%q\n' "$work/stderr" "$work/status" \
+      >"$work/pane.sh"
+    screen() {
+      tmux -S "$work/tmux" capture-pane -p -t pane 2>/dev/null | as_screen >"$work/screen"
+    }
+    tmux -S "$work/tmux" -f /dev/null new-session -d -s pane -x 100 -y 24 \
+      bash "$work/pane.sh" "${command[@]}"
+    deadline=$((SECONDS + timeout))
+    while screen && ! cmp -s "$work/expected_screen" "$work/screen" && [[ ! -e $work/status ]] &&
+      [[ $SECONDS -lt $deadline ]]; do
+      sleep 0.1
+    done
+    sleep 0.3  # a program that does not wait would end, or print more, meanwhile
+    screen
+    expect_file "the screen while the program waits" "$work/expected_screen" "$work/screen"
+    if [[ -e $work/status ]]; then
+      fail "the program ended without waiting for a key"
+    else
+      tmux -S "$work/tmux" send-keys -t pane Enter
+      while [[ ! -s $work/status ]] && [[ $SECONDS -lt $deadline ]]; do
+        sleep 0.1
+      done
+      if [[ -s $work/status ]]; then
+        expect_status 0 "$(cat "$work/status")"
+      else
+        fail "Enter did not end the program within ${timeout} s"
+      fi
+    fi
+    tmux -S "$work/tmux" kill-server 2>/dev/null
+    expect_silent_stderr
     ;;
 
   full)
@@ -294,32 +350,54 @@ case $check in
     ;;
 
   fail-once)
-    # The trace of a run where every write succeeds gives the writes and their sizes.
-    strace -qq -o "$work/trace" -e trace=write -- "${command[@]}" </dev/null >"$work/stdout" \
-      2>"$work/stderr"
-    expect_status 0 $?
-    expect_file "standard output under strace" "$work/expected" "$work/stdout"
-    mapfile -t sizes < <(sed -n 's/^write(1, .* = \([0-9]*\)$/\1/p' "$work/trace")
+    # Runs the program with standard output to the given file and its k-th
+    # write failing (none for 0); lists the writes of standard output in
+    # $work/writes, one line each: the bytes asked for, and "ok" or "failed".
+    run_failing() {  # stdout, k
+      rm -f "$work/log"
+      if [[ -n ${FAIL_WRITE_PRELOAD:-} ]]; then
+        FAIL_WRITE_AT=$2 FAIL_WRITE_LOG=$work/log LD_PRELOAD=$FAIL_WRITE_PRELOAD \
+          "${command[@]}" </dev/null >"$1" 2>"$work/stderr"
+        status=$?
+        touch "$work/log"
+        cut -d ' ' -f 2- "$work/log" >"$work/writes"
+      else
+        local inject=()
+        [[ $2 -gt 0 ]] && inject=(-e "inject=write:error=EIO:when=$2")
+        strace -qq -o "$work/log" -e trace=write "${inject[@]}" -- "${command[@]}" </dev/null \
+          >"$1" 2>"$work/stderr"
+        status=$?
+        sed -n 's/^write(1, .*, \([0-9]*\)) *= .*INJECTED.*$/\1 failed/p; t; s/^write(1, .*, \([0-9]*\)) *= [0-9].*$/\1 ok/p' \
+          "$work/log" >"$work/writes"
+      fi
+    }
+    run_failing "$work/stdout" 0
+    expect_status 0 "$status"
+    expect_file "standard output, no write failing" "$work/expected" "$work/stdout"
+    expect_silent_stderr
+    mapfile -t sizes < <(cut -d ' ' -f 1 "$work/writes")
     [[ ${#sizes[@]} -gt 0 ]] || fail "no write of standard output seen"
-    before_write=0
-    for ((k = 1; k <= ${#sizes[@]}; k++)); do
-      strace -qq -o "$work/trace" -e trace=write -e inject=write:error=EIO:when=$k -- \
-        "${command[@]}" </dev/null >"$work/stdout" 2>"$work/stderr"
-      status=$?
-      before=$failures
-      expect_status 1 "$status"
-      head -c "$before_write" "$work/expected" >"$work/expected_cut"
-      expect_file "standard output" "$work/expected_cut" "$work/stdout"
-      expect_write_error "Input/output error"
-      if sed -n '/(INJECTED)$/,$p' "$work/trace" | tail -n +2 | grep -q '^write(1,'; then
-        fail "standard output written again after the failed write:"
-        cat "$work/trace" >&2
-      fi
-      if [[ $failures -gt $before ]]; then
-        echo "  (with write $k of standard output failing)" >&2
-        break
-      fi
-      before_write=$((before_write + sizes[k - 1]))
+    for target in "$work/stdout" /dev/null; do
+      before_write=0
+      for ((k = 1; k <= ${#sizes[@]}; k++)); do
+        run_failing "$target" "$k"
+        before=$failures
+        expect_status 1 "$status"
+        expect_write_error "$io_error"
+        if [[ $(wc -l <"$work/writes") -ne $k ]] || [[ $(tail -n 1 "$work/writes") != *failed ]]; then
+          fail "standard output written again after the failed write, or not failed; its writes:"
+          cat "$work/writes" >&2
+        fi
+        if [[ $target != /dev/null ]]; then
+          head -c "$before_write" "$work/expected" >"$work/expected_cut"
+          expect_file "standard output" "$work/expected_cut" "$work/stdout"
+        fi
+        if [[ $failures -gt $before ]]; then
+          echo "  (with write $k of standard output to $target failing)" >&2
+          break 2
+        fi
+        before_write=$((before_write + sizes[k - 1]))
+      done
     done
     ;;
 

@@ -1,3 +1,6 @@
+# The six programs, in the order they are built and described.
+programs=(mulmod powmod_ltr powmod_rtl invmod digitmod fibmod)
+
 # The exact standard output of each program, as an escape string: \n stands for
 # one line end, written as LF or, under Windows text mode, as CR LF.
 declare -A expected_output=(

@@ -6,13 +6,14 @@
 #
 # Each must hold the six programs and the two texts and nothing else; every
 # program is then run from there (a Windows one under Wine) with its exact
-# output checked. A Windows package holds README.txt and LICENSE.txt with CR LF
-# line ends, and the programs stripped.
+# output checked. A Windows package holds the programs stripped, LICENSE.txt
+# with CR LF line ends, and a README.txt of plain ASCII in CR LF.
 set -u
 export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
-programs=(mulmod powmod_ltr powmod_rtl invmod digitmod fibmod)
+# shellcheck source=expected.sh
+source "$here/expected.sh"
 
 usage() {
   echo "usage: package.sh install BUILD_DIR | archive FILE [--windows]" >&2
@@ -65,13 +66,23 @@ if ! cmp -s "$work/expected_files" "$work/files"; then
 fi
 
 if [[ -n $windows ]]; then
-  for text in README LICENSE; do
-    source_text=$root/$text
-    [[ $text == README ]] && source_text=$root/README.md
-    sed 's/$/\r/' "$source_text" >"$work/expected_text"
-    cmp -s "$work/expected_text" "$top/$text.txt" ||
-      fail "$text.txt is not $(basename "$source_text") with CR LF line ends"
+  sed 's/$/\r/' "$root/LICENSE" >"$work/expected_licence"
+  cmp -s "$work/expected_licence" "$top/LICENSE.txt" || fail "LICENSE.txt is not LICENSE with CR LF line ends"
+  # README.txt is for whoever has only the programs: plain ASCII in CR LF, every
+  # program named, how to close one, and nothing about building them.
+  readme=$top/README.txt
+  LC_ALL=C grep -q '[^[:print:][:space:]]' "$readme" && fail "README.txt is not plain ASCII text"
+  [[ -z $(tr -d '\r' <"$readme" | tail -c 1) ]] || fail "README.txt does not end with a line end"
+  if grep -q $'[^\r]$' "$readme" || grep -q $'^$' "$readme" || grep -q $'\r[^\n]' "$readme"; then
+    fail "README.txt has line ends other than CR LF"
+  fi
+  for program in "${programs[@]}"; do
+    grep -q "$program\.exe" "$readme" || fail "README.txt does not name $program.exe"
   done
+  grep -q 'Enter' "$readme" || fail "README.txt does not say to press Enter"
+  if grep -Eiq 'cmake|apt-get|ctest|```' "$readme"; then
+    fail "README.txt holds build commands or Markdown"
+  fi
   objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump)
   for program in "${programs[@]}"; do
     if "$objdump" -h "$program_dir/$program.exe" | grep -q '\.debug_'; then
