@@ -2,19 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr std::int32_t int32_max = INT32_MAX;
 constexpr std::int32_t largest_modulus = 26755;
-
-// Compile-time checks: a constant evaluation that overflowed would not compile.
-static_assert(fib_mod_binary(50, 1111) == 0);
-static_assert(fib_mod_binary(50, 100) == 25);
-static_assert(fib_mod_binary(0, 1111) == 0);
 
 // F(n) mod m by n steps of the recurrence in 64 bits: no pairs, no doubling.
 constexpr std::int32_t plain_fibonacci(std::int64_t n, std::int64_t m) {
@@ -47,42 +45,68 @@ constexpr std::int32_t exact_fibonacci(std::int64_t n, std::int64_t m) {
   return static_cast<std::int32_t>(f % m);
 }
 
-// At the largest modulus, with values spread over [0, m) from the fifth pass on.
-static_assert(fib_mod_binary(100, largest_modulus) == plain_fibonacci(100, largest_modulus));
-
-// The range is tight: a call is a constant expression only if nothing in it
-// overflows. Past m = 26755 a sum of three products of values below m can pass
-// 2^31 - 1; 26887 is the nearest modulus where it does for n below 2048.
+// A call is a constant expression only if nothing in it overflows. The bound
+// m <= 26755 is sufficient: no value formed exceeds 3(m-1)^2 < 2^31. It is not
+// tight: for every n below 4096 no value passes 2^31 - 1 for any m up to
+// 26886, and the nearest overflow found is at m = 26887, n = 512.
 template <std::int32_t>
 struct constant {};
 template <std::int32_t n, std::int32_t m>
 concept fib_is_exact = requires {
   typename constant<fib_mod_binary(n, m)>;
 };
-static_assert(fib_is_exact<512, largest_modulus>);
+static_assert(fib_is_exact<512, 26886>);
 static_assert(!fib_is_exact<512, 26887>);
 
-TEST(FibModBinary, FirstNumbers) {
-  const std::vector<std::int32_t> fibonacci = {0, 1, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89};
-  for (std::int32_t n = 0; n < static_cast<std::int32_t>(fibonacci.size()); ++n) {
-    EXPECT_EQ(fib_mod_binary(n, 1111), fibonacci[static_cast<std::size_t>(n)]) << "F(" << n << ")";
+// The cases, each written once: every row is checked at compile time, where a
+// call that overflowed would not compile, and again at run time, where a
+// failing row prints its operands.
+struct Case {
+  std::int32_t n, m, expected;
+  constexpr bool holds() const {
+    return fib_mod_binary(n, m) == expected;
   }
-}
+};
+constexpr Case cases[] = {
+    {0, 1111, 0},  // the first numbers, 0 to 11
+    {1, 1111, 1},
+    {2, 1111, 1},
+    {3, 1111, 2},
+    {4, 1111, 3},
+    {5, 1111, 5},
+    {6, 1111, 8},
+    {7, 1111, 13},
+    {8, 1111, 21},
+    {9, 1111, 34},
+    {10, 1111, 55},
+    {11, 1111, 89},
+    {50, 1111, 0},                          // F(50) = 12586269025 = 1111 * 11328773
+    {50, 100, 25},                          // F(50) ends in 25
+    {49, 1111, plain_fibonacci(49, 1111)},  // 110001 in binary: result steps in passes 1, 5, 6
+    {0, 1, 0},                              // everything is 0 modulo 1
+    {1, 1, 0},                              // F(1) = 1 is 0 modulo 1 too
+    {60, 10, 0},                            // the Pisano period of 10 is 60
+    {61, 10, 1},                            // F(61) = F(1) mod 10
+    {-3, 1111, 0},                          // no pass for n <= 0
+    // At the largest modulus, with values spread over [0, m) from the fifth
+    // pass on.
+    {100, largest_modulus, plain_fibonacci(100, largest_modulus)},
+};
 
-TEST(FibModBinary, EdgeCases) {
-  struct Case {
-    std::int32_t n, m, expected;
-  };
-  const std::vector<Case> cases = {
-      {50, 1111, 0},                          // F(50) = 12586269025 = 1111 * 11328773
-      {50, 100, 25},                          // F(50) ends in 25
-      {49, 1111, plain_fibonacci(49, 1111)},  // 110001 in binary: result steps in passes 1, 5, 6
-      {0, 1, 0},                              // everything is 0 modulo 1
-      {1, 1, 0},                              // F(1) = 1 is 0 modulo 1 too
-      {60, 10, 0},                            // the Pisano period of 10 is 60
-      {61, 10, 1},                            // F(61) = F(1) mod 10
-      {-3, 1111, 0},                          // no pass for n <= 0
-  };
+// Each row of a table checked at compile time, as a constant evaluation of its
+// own: a call that overflowed would not compile, and no row uses up the
+// compiler's step budget for another.
+template <const auto& table, std::size_t row>
+constexpr bool row_holds = table[row].holds();
+template <const auto& table, std::size_t... rows>
+constexpr bool rows_hold(std::index_sequence<rows...>) {
+  return (row_holds<table, rows> && ...);
+}
+template <const auto& table>
+constexpr bool all_rows_hold = rows_hold<table>(std::make_index_sequence<std::size(table)>());
+static_assert(all_rows_hold<cases>);
+
+TEST(FibModBinary, Cases) {
   for (const Case& c : cases) {
     EXPECT_EQ(fib_mod_binary(c.n, c.m), c.expected) << "F(" << c.n << ") mod " << c.m;
   }

@@ -2,35 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <numeric>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr std::int32_t int32_max = INT32_MAX;
 
-// Compile-time checks: a constant evaluation that overflowed would not compile.
-static_assert(inverse_mod(101, 7854600) == 3188501);
-static_assert(mul_mod_subtracting(3188501, 101, 7854600) == 1);
-static_assert(inverse_mod(3, 7) == 5);
-static_assert(inverse_mod(1836311903, 1134903170) == 1134903170 - 701408733);  // F(46), F(45)
-static_assert(inverse_mod(int32_max, int32_max - 1) == 1);
-
 // The ranges are tight: a call is a constant expression only if nothing in it
 // overflows. inverse_mod is exact for every a >= 0 and m >= 1 that 32 bits
-// hold, so there is nothing past its range; the verification's product may
-// reach 2^31 - 1 and no further.
+// hold, so there is nothing past its range (its rows at the top of the type
+// below compile); the verification's product may reach 2^31 - 1 (a row below)
+// and no further.
 template <std::int32_t>
 struct constant {};
 template <std::int32_t a, std::int32_t b, std::int32_t m>
 concept subtracting_is_exact = requires {
   typename constant<mul_mod_subtracting(a, b, m)>;
 };
-static_assert(subtracting_is_exact<1, int32_max, int32_max>);
 static_assert(!subtracting_is_exact<2, 1 << 30, int32_max>);
-static_assert(requires { typename constant<inverse_mod(int32_max - 1, int32_max)>; });
 
 // What inverse_mod promises: x in [0, m) with a*x = gcd(a, m) (mod m).
 ::testing::AssertionResult solves_bezout(std::int32_t a, std::int32_t m, std::int32_t x) {
@@ -44,24 +39,62 @@ static_assert(requires { typename constant<inverse_mod(int32_max - 1, int32_max)
   return ::testing::AssertionSuccess();
 }
 
-TEST(InverseMod, EdgeCases) {
-  struct Case {
-    std::int32_t a, m, expected;
-  };
-  const std::vector<Case> cases = {
-      {101, 7854600, 3188501},  // the program's operands
-      {3, 7, 5},                // 3 * 5 = 15 = 1 (mod 7)
-      {7, 3, 1},                // a above m
-      {4, 8, 1},                // not coprime: 4 * 1 = 4, the common divisor
-      {0, 1, 0},                // everything is 0 modulo 1
-      {1, 1, 0},                //   ...
-      {12345, 1, 0},            //   ...
-      {int32_max, 1, 0},        //   ...
-      {0, 7, 0},                // gcd(0, 7) = 7 = 0 (mod 7)
-      {1, 7, 1},                // 1 is its own inverse
-      {6, 7, 6},                // so is -1
-  };
-  for (const Case& c : cases) {
+// The cases of each routine, each written once: every row is checked at
+// compile time and again at run time, where a failing row prints its operands.
+struct InverseCase {
+  std::int32_t a, m, expected;
+  constexpr bool holds() const {
+    return inverse_mod(a, m) == expected;
+  }
+};
+constexpr InverseCase inverse_cases[] = {
+    {101, 7854600, 3188501},                           // the program's operands
+    {3, 7, 5},                                         // 3 * 5 = 15 = 1 (mod 7)
+    {7, 3, 1},                                         // a above m
+    {4, 8, 1},                                         // not coprime: 4 * 1 = 4, the common divisor
+    {0, 1, 0},                                         // everything is 0 modulo 1
+    {1, 1, 0},                                         //   ...
+    {12345, 1, 0},                                     //   ...
+    {int32_max, 1, 0},                                 //   ...
+    {0, 7, 0},                                         // gcd(0, 7) = 7 = 0 (mod 7)
+    {1, 7, 1},                                         // 1 is its own inverse
+    {6, 7, 6},                                         // so is -1
+    {1836311903, 1134903170, 1134903170 - 701408733},  // F(46), F(45): Euclid's longest run
+    {int32_max, int32_max - 1, 1},
+    {int32_max - 1, int32_max, int32_max - 1},  // 2^31 - 2 = -1 (mod 2^31 - 1)
+};
+struct SubtractingCase {
+  std::int32_t a, b, m, expected;
+  constexpr bool holds() const {
+    return mul_mod_subtracting(a, b, m) == expected;
+  }
+};
+constexpr SubtractingCase subtracting_cases[] = {
+    {3188501, 101, 7854600, 1},            // the program's check: 41 subtractions
+    {5, 3, 7, 1},                          // 15 - 7 - 7
+    {2, 7, 7, 7},                          // a multiple of m ends at m
+    {0, 9, 7, 0},                          // 0 is not greater than m
+    {3, 2, 7, 6},                          // below m already
+    {int32_max, 1, int32_max - 1, 1},      // the largest product, in one pass
+    {1, int32_max, int32_max, int32_max},  // the largest product, equal to m: no pass
+};
+
+// Each row of a table checked at compile time, as a constant evaluation of its
+// own: a call that overflowed would not compile, and no row uses up the
+// compiler's step budget for another.
+template <const auto& table, std::size_t row>
+constexpr bool row_holds = table[row].holds();
+template <const auto& table, std::size_t... rows>
+constexpr bool rows_hold(std::index_sequence<rows...>) {
+  return (row_holds<table, rows> && ...);
+}
+template <const auto& table>
+constexpr bool all_rows_hold = rows_hold<table>(std::make_index_sequence<std::size(table)>());
+static_assert(all_rows_hold<inverse_cases>);
+static_assert(all_rows_hold<subtracting_cases>);
+
+TEST(InverseMod, Cases) {
+  for (const InverseCase& c : inverse_cases) {
     EXPECT_EQ(inverse_mod(c.a, c.m), c.expected) << c.a << " mod " << c.m;
   }
 }
@@ -108,19 +141,7 @@ TEST(InverseMod, RandomOperandsAgainstGcd) {
 
 // The verification brings a product into (0, m]: a multiple of m stays at m.
 TEST(MulModSubtracting, KeepsAtMostTheModulus) {
-  struct Case {
-    std::int32_t a, b, m, expected;
-  };
-  const std::vector<Case> cases = {
-      {3188501, 101, 7854600, 1},  // 41 subtractions
-      {5, 3, 7, 1},                // 15 - 7 - 7
-      {2, 7, 7, 7},                // a multiple of m ends at m
-      {0, 9, 7, 0},                // 0 is not greater than m
-      {3, 2, 7, 6},                // below m already
-      {int32_max, 1, 1, 1},        // the largest product
-
-  };
-  for (const Case& c : cases) {
+  for (const SubtractingCase& c : subtracting_cases) {
     EXPECT_EQ(mul_mod_subtracting(c.a, c.b, c.m), c.expected)
         << c.a << " * " << c.b << " mod " << c.m;
   }

@@ -2,23 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr std::int32_t two_pow_30 = 1 << 30;
 constexpr std::int32_t int32_max = INT32_MAX;
-
-// Compile-time checks: a constant evaluation that overflowed would not compile.
-static_assert(mul_mod_halving(6, 6, 7) == 1);
-static_assert(mul_mod_halving(719115787, 838457136, 917919737) == 423286831);
-static_assert(mul_mod_halving(int32_max, two_pow_30 - 1, two_pow_30) ==
-              static_cast<std::int32_t>(std::int64_t{int32_max} * (two_pow_30 - 1) % two_pow_30));
-static_assert(mul_mod_adding(6, 6, 7) == 1);
-static_assert(mul_mod_adding(two_pow_30 - 1, 1000, two_pow_30) ==
-              static_cast<std::int32_t>(std::int64_t{two_pow_30 - 1} * 1000 % two_pow_30));
 
 // The ranges are tight: a call is a constant expression only if nothing in it
 // overflows, so at the bound it is one and just past the bound it is not.
@@ -28,57 +22,80 @@ template <std::int32_t a, std::int32_t b, std::int32_t m>
 concept halving_is_exact = requires {
   typename constant<mul_mod_halving(a, b, m)>;
 };
-template <std::int32_t a, std::int32_t n, std::int32_t m>
-concept adding_is_exact = requires {
-  typename constant<mul_mod_adding(a, n, m)>;
-};
 
 // 3*b: the doubled b reaches 2m - 2, which is 2^31 for m = 2^30 + 1.
 static_assert(halving_is_exact<3, two_pow_30 - 1, two_pow_30>);
 static_assert(!halving_is_exact<3, two_pow_30, two_pow_30 + 1>);
-// The adding loop forms s + a only below m, so it is exact for every 32-bit m;
-// there is nothing past its bound. Past a < m it is wrong, not undefined: the
-// sum is never brought below m.
-static_assert(adding_is_exact<int32_max - 1, 3, int32_max>);
-static_assert(mul_mod_adding(int32_max - 1, 3, int32_max) == int32_max - 3);
-static_assert(mul_mod_adding(8, 7, 7) == 7);  // a = m + 1: 56 mod 7 is 0
+// The adding loop forms s + a only below m, so it is exact for every 32-bit m
+// (its row at m = 2^31 - 1 below compiles); there is nothing past its bound.
+// Past a < m it is wrong, not undefined: the sum is never brought below m.
 
-std::int32_t exact_product(std::int64_t a, std::int64_t b, std::int64_t m) {
+// a*b mod m by exact 64-bit arithmetic.
+constexpr std::int32_t exact(std::int64_t a, std::int64_t b, std::int64_t m) {
   return static_cast<std::int32_t>(a * b % m);
 }
 
-struct Case {
+// The cases of each routine, each written once: every row is checked at
+// compile time and again at run time, where a failing row prints its operands.
+struct HalvingCase {
   std::int32_t a, b, m, expected;
+  constexpr bool holds() const {
+    return mul_mod_halving(a, b, m) == expected;
+  }
+};
+constexpr HalvingCase halving_cases[] = {
+    {0, 5, 7, 0},  // a = 0
+    {5, 0, 7, 0},  // b = 0
+    {0, 0, 1, 0},  // both 0, smallest modulus
+    {1, 6, 7, 6},  // a = 1 gives b
+    {1, two_pow_30 - 1, two_pow_30, two_pow_30 - 1},
+    {6, 6, 7, 1},
+    {7, 3, 7, 0},                                  // a not below m: a is never reduced, only halved
+    {719115787, 838457136, 917919737, 423286831},  // the program's operands
+    {int32_max, two_pow_30 - 1, two_pow_30, exact(int32_max, two_pow_30 - 1, two_pow_30)},
+};
+struct AddingCase {
+  std::int32_t a, n, m, expected;
+  constexpr bool holds() const {
+    return mul_mod_adding(a, n, m) == expected;
+  }
+};
+constexpr AddingCase adding_cases[] = {
+    {5, 0, 7, 0},   // no pass
+    {5, -3, 7, 0},  // n <= 0 makes no pass either
+    {0, 9, 7, 0},   // a = 0
+    {6, 1, 7, 6},   // one pass
+    {6, 6, 7, 1},   // a subtraction on most passes
+    {6, 7, 7, 0},   // n may exceed m
+    {0, 1, 1, 0},   // smallest modulus
+    {two_pow_30 - 1, 1000, two_pow_30, exact(two_pow_30 - 1, 1000, two_pow_30)},
+    {int32_max - 1, 3, int32_max, int32_max - 3},  // s + a would pass 2^31 - 1
+    {8, 7, 7, 7},  // a = m + 1, outside the range: 56 mod 7 is 0, the sum never below m
 };
 
-TEST(MulModHalving, EdgeCases) {
-  const std::vector<Case> cases = {
-      {0, 5, 7, 0},  // a = 0
-      {5, 0, 7, 0},  // b = 0
-      {0, 0, 1, 0},  // both 0, smallest modulus
-      {1, 6, 7, 6},  // a = 1 gives b
-      {1, two_pow_30 - 1, two_pow_30, two_pow_30 - 1},
-      {6, 6, 7, 1},
-      {7, 3, 7, 0},  // a not below m: a is never reduced, only halved
-      {719115787, 838457136, 917919737, 423286831},
-  };
-  for (const Case& c : cases) {
+// Each row of a table checked at compile time, as a constant evaluation of its
+// own: a call that overflowed would not compile, and no row uses up the
+// compiler's step budget for another.
+template <const auto& table, std::size_t row>
+constexpr bool row_holds = table[row].holds();
+template <const auto& table, std::size_t... rows>
+constexpr bool rows_hold(std::index_sequence<rows...>) {
+  return (row_holds<table, rows> && ...);
+}
+template <const auto& table>
+constexpr bool all_rows_hold = rows_hold<table>(std::make_index_sequence<std::size(table)>());
+static_assert(all_rows_hold<halving_cases>);
+static_assert(all_rows_hold<adding_cases>);
+
+TEST(MulModHalving, Cases) {
+  for (const HalvingCase& c : halving_cases) {
     EXPECT_EQ(mul_mod_halving(c.a, c.b, c.m), c.expected) << c.a << " * " << c.b << " mod " << c.m;
   }
 }
 
-TEST(MulModAdding, EdgeCases) {
-  const std::vector<Case> cases = {
-      {5, 0, 7, 0},   // no pass
-      {5, -3, 7, 0},  // n <= 0 makes no pass either
-      {0, 9, 7, 0},   // a = 0
-      {6, 1, 7, 6},   // one pass
-      {6, 6, 7, 1},   // a subtraction on most passes
-      {6, 7, 7, 0},   // n may exceed m
-      {0, 1, 1, 0},   // smallest modulus
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(mul_mod_adding(c.a, c.b, c.m), c.expected) << c.a << " * " << c.b << " mod " << c.m;
+TEST(MulModAdding, Cases) {
+  for (const AddingCase& c : adding_cases) {
+    EXPECT_EQ(mul_mod_adding(c.a, c.n, c.m), c.expected) << c.a << " * " << c.n << " mod " << c.m;
   }
 }
 
@@ -88,7 +105,7 @@ TEST(MulMod, ExhaustiveOverSmallModuli) {
   for (std::int32_t m = 1; m <= 40; ++m) {
     for (std::int32_t a = 0; a < 3 * m; ++a) {
       for (std::int32_t b = 0; b < m; ++b) {
-        const std::int32_t expected = exact_product(a, b, m);
+        const std::int32_t expected = exact(a, b, m);
         ASSERT_EQ(mul_mod_halving(a, b, m), expected) << a << " * " << b << " mod " << m;
         if (a < m) {
           ASSERT_EQ(mul_mod_adding(a, b, m), expected) << a << " * " << b << " mod " << m;
@@ -108,12 +125,10 @@ TEST(MulMod, BordersOfTheRange) {
         0, 1, m - 1, m, two_pow_30, int32_max, int32_max - 1, int32_max / 2};
     for (const std::int32_t b : residues) {
       for (const std::int32_t a : first_factors) {
-        EXPECT_EQ(mul_mod_halving(a, b, m), exact_product(a, b, m))
-            << a << " * " << b << " mod " << m;
+        EXPECT_EQ(mul_mod_halving(a, b, m), exact(a, b, m)) << a << " * " << b << " mod " << m;
       }
       for (const std::int32_t n : {0, 1, 2, 3, 1000, 4097}) {
-        EXPECT_EQ(mul_mod_adding(b, n, m), exact_product(b, n, m))
-            << b << " * " << n << " mod " << m;
+        EXPECT_EQ(mul_mod_adding(b, n, m), exact(b, n, m)) << b << " * " << n << " mod " << m;
       }
     }
   }
@@ -121,8 +136,7 @@ TEST(MulMod, BordersOfTheRange) {
   for (const std::int32_t m : {int32_max, int32_max - 1, two_pow_30 + 1}) {
     for (const std::int32_t a : {0, 1, m / 2, m / 2 + 1, m - 2, m - 1}) {
       for (const std::int32_t n : {0, 1, 2, 3, 1000, 4097}) {
-        EXPECT_EQ(mul_mod_adding(a, n, m), exact_product(a, n, m))
-            << a << " * " << n << " mod " << m;
+        EXPECT_EQ(mul_mod_adding(a, n, m), exact(a, n, m)) << a << " * " << n << " mod " << m;
       }
     }
   }
@@ -147,7 +161,7 @@ TEST(MulModHalving, RandomOperandsAgainstExactProduct) {
       a = near(random) % 2 == 0 ? int32_max - near(random) : m - 1 - near(random);
       b = m - 1 - near(random);
     }
-    ASSERT_EQ(mul_mod_halving(a, b, m), exact_product(a, b, m)) << a << " * " << b << " mod " << m;
+    ASSERT_EQ(mul_mod_halving(a, b, m), exact(a, b, m)) << a << " * " << b << " mod " << m;
   }
 }
 

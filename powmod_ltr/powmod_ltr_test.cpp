@@ -2,22 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <random>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr std::int32_t int32_max = INT32_MAX;
 constexpr std::int32_t largest_modulus = 46341;
-
-// Compile-time checks: a constant evaluation that overflowed would not compile.
-static_assert(pow_mod_ltr(5, 77, 37529) == 11033);
-static_assert(pow_mod_ltr(5, 2, 7) == 4);
-static_assert(pow_mod_ltr(3, 6, 7) == 1);
-// The largest product, 46340^2, and a 31-bit exponent; 46340 = -1 mod m.
-static_assert(pow_mod_ltr(46340, 3, largest_modulus) == 46340);
-static_assert(pow_mod_ltr(1, int32_max, largest_modulus) == 1);
 
 // The ranges are tight: a call is a constant expression only if nothing in it
 // overflows. At m = 46341 the largest square is 46340^2; at m = 46342 the
@@ -32,7 +28,7 @@ static_assert(ltr_is_exact<largest_modulus - 1, 2, largest_modulus>);
 static_assert(!ltr_is_exact<largest_modulus, 2, largest_modulus + 1>);
 
 // base^exp mod m by exp multiplications in 64 bits: no bits, no squaring.
-std::int32_t plain_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
+constexpr std::int32_t plain_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
   std::int64_t result = 1 % m;
   for (std::int64_t pass = 0; pass < exp; ++pass) {
     result = result * base % m;
@@ -42,7 +38,7 @@ std::int32_t plain_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
 
 // base^exp mod m by square-and-multiply in 64 bits, for exponents too large for
 // plain_power; itself checked against plain_power below.
-std::int32_t exact_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
+constexpr std::int32_t exact_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
   std::int64_t result = 1 % m;
   base %= m;
   for (; exp > 0; exp /= 2) {
@@ -54,27 +50,53 @@ std::int32_t exact_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
   return static_cast<std::int32_t>(result);
 }
 
+// The cases, each written once: each row of cases is checked at compile time,
+// where a call that overflowed would not compile, and every row again at run
+// time, where a failing row prints its operands.
 struct Case {
   std::int32_t base, exp, m, expected;
+  constexpr bool holds() const {
+    return pow_mod_ltr(base, exp, m) == expected;
+  }
+};
+constexpr Case cases[] = {
+    {5, 2, 7, 4},
+    {3, 6, 7, 1},
+    {5, 77, 37529, 11033},  // the program's operands
+    {4, 1, 7, 4},           // exp = 1: the base as passed
+    {9, 1, 7, 9},           // exp = 1, base >= m: not reduced
+    {4, 0, 7, 4},           // exp = 0: no bit, the base as passed
+    {9, -5, 7, 9},          // exp < 0: the same, unreduced
+    {0, 1, 1, 0},           // smallest modulus
+    {0, 9, 5, 0},           // base 0
+    {1, int32_max, 5, 1},   // 31 bits, all 1
+    {1, int32_max, largest_modulus, 1},
+    {46340, 3, largest_modulus, 46340},  // the largest product, 46340^2; 46340 = -1 mod m
+};
+// Rows whose reductions take too many steps for a compile-time evaluation.
+constexpr Case run_time_cases[] = {
+    {2, 1 << 30, 46337, exact_power(2, 1 << 30, 46337)},  // 31 bits, one 1
 };
 
-TEST(PowModLtr, EdgeCases) {
-  const std::vector<Case> cases = {
-      {5, 2, 7, 4},
-      {3, 6, 7, 1},
-      {5, 77, 37529, 11033},
-      {4, 1, 7, 4},                                         // exp = 1: the base as passed
-      {9, 1, 7, 9},                                         // exp = 1, base >= m: not reduced
-      {4, 0, 7, 4},                                         // exp = 0: no bit, the base as passed
-      {9, -5, 7, 9},                                        // exp < 0: the same, unreduced
-      {0, 1, 1, 0},                                         // smallest modulus
-      {0, 9, 5, 0},                                         // base 0
-      {1, int32_max, 5, 1},                                 // 31 bits, all 1
-      {2, 1 << 30, 46337, exact_power(2, 1 << 30, 46337)},  // 31 bits, one 1
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(pow_mod_ltr(c.base, c.exp, c.m), c.expected)
-        << c.base << "^" << c.exp << " mod " << c.m;
+// Each row of a table checked at compile time, as a constant evaluation of its
+// own: a call that overflowed would not compile, and no row uses up the
+// compiler's step budget for another.
+template <const auto& table, std::size_t row>
+constexpr bool row_holds = table[row].holds();
+template <const auto& table, std::size_t... rows>
+constexpr bool rows_hold(std::index_sequence<rows...>) {
+  return (row_holds<table, rows> && ...);
+}
+template <const auto& table>
+constexpr bool all_rows_hold = rows_hold<table>(std::make_index_sequence<std::size(table)>());
+static_assert(all_rows_hold<cases>);
+
+TEST(PowModLtr, Cases) {
+  for (const auto table : {std::span<const Case>(cases), std::span<const Case>(run_time_cases)}) {
+    for (const Case& c : table) {
+      EXPECT_EQ(pow_mod_ltr(c.base, c.exp, c.m), c.expected)
+          << c.base << "^" << c.exp << " mod " << c.m;
+    }
   }
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <random>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -12,15 +16,7 @@ constexpr std::int32_t int32_max = INT32_MAX;
 constexpr std::int32_t largest_base = 46340;
 constexpr std::int32_t largest_modulus = 46341;
 
-// Compile-time checks: a constant evaluation that overflowed would not compile.
-static_assert(pow_mod_rtl(999, 179, 1763) == 1219);
-static_assert(pow_mod_repeated(999, 179, 1763) == 1219);
-static_assert(pow_mod_rtl(10, 3, 7) == 6);
-static_assert(pow_mod_rtl(3, 6, 7) == 1);
-static_assert(pow_mod_rtl(largest_base, int32_max, largest_modulus) == largest_base);
-
-// The ranges are tight: a call is a constant expression only if nothing in it
-// overflows, so at a bound it is one and past it it is not.
+// A call is a constant expression only if nothing in it overflows.
 template <std::int32_t>
 struct constant {};
 template <std::int32_t base, std::int32_t exp, std::int32_t m>
@@ -32,21 +28,24 @@ concept repeated_is_exact = requires {
   typename constant<pow_mod_repeated(base, exp, m)>;
 };
 
-// The unreduced base is squared once: 46340^2 fits, 46341^2 does not.
+// The bound on the base is tight: the unreduced base is squared once, and
+// 46340^2 fits where 46341^2 does not.
 static_assert(rtl_is_exact<largest_base, 1, 46339>);
 static_assert(!rtl_is_exact<largest_base + 1, 1, 46339>);
-// Past m = 46341 a residue of 46341 or more can be squared or multiplied; the
-// nearest modulus past the bound where small operands reach such a product.
-static_assert(rtl_is_exact<46301, 8, largest_modulus>);
-static_assert(!rtl_is_exact<46301, 8, 46357>);
+// The bound m <= 46341 is sufficient: every residue is then at most 46340, and
+// so is every factor of a product. Past it, a residue of 46341 or more can be
+// squared; the nearest overflow found is at m = 46346, where 8407^2 leaves
+// 46345 and its square passes 2^31 - 1. For m = 46342 to 46345 no base below
+// 46341 squares its way to such a residue.
+static_assert(rtl_is_exact<8407, 2, 46345>);
+static_assert(!rtl_is_exact<8407, 2, 46346>);
 // The plain loop multiplies a value below m by base: exact while
-// (m - 1) * base < 2^31, here up to base 48718 for m = 44080.
-static_assert(repeated_is_exact<48718, 10, 44080>);
+// (m - 1) * base < 2^31, here up to base 48718 for m = 44080 (a row below).
 static_assert(!repeated_is_exact<48719, 10, 44080>);
 
 // base^exp mod m by exp multiplications in 64 bits, reduced by the remainder:
 // no bits, no squaring, no repeated subtraction; 1 when exp <= 0.
-std::int32_t plain_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
+constexpr std::int32_t plain_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
   std::int64_t result = 1;
   for (std::int64_t pass = 0; pass < exp; ++pass) {
     result = result * base % m;
@@ -56,7 +55,7 @@ std::int32_t plain_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
 
 // base^exp mod m by square-and-multiply in 64 bits, for exponents too large for
 // plain_power; itself checked against plain_power below. 1 when exp <= 0.
-std::int32_t exact_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
+constexpr std::int32_t exact_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
   std::int64_t result = 1;
   base %= m;
   for (; exp > 0; exp /= 2) {
@@ -68,25 +67,75 @@ std::int32_t exact_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
   return static_cast<std::int32_t>(result);
 }
 
-struct Case {
+// The cases of each routine, each written once: each row of a table of cases
+// is checked at compile time, and every row again at run time, where a failing
+// row prints its operands.
+struct RtlCase {
   std::int32_t base, exp, m, expected;
+  constexpr bool holds() const {
+    return pow_mod_rtl(base, exp, m) == expected;
+  }
+};
+constexpr RtlCase rtl_cases[] = {
+    {10, 3, 7, 6},                                             // 1000 mod 7
+    {3, 6, 7, 1},                                              // 729 mod 7
+    {999, 179, 1763, 1219},                                    // the program's operands
+    {5, 0, 7, 1},                                              // exp = 0
+    {5, -4, 7, 1},                                             // exp below 0
+    {0, 0, 7, 1},                                              // 0^0
+    {5, 0, 1, 1},                                              // exp = 0 gives 1 even for m = 1
+    {12, 1, 7, 5},                                             // exp = 1: the base reduced by m
+    {0, 1, 1, 0},                                              // smallest modulus
+    {largest_base, int32_max, largest_modulus, largest_base},  // 46340 = -1 mod m, 31 bits
+    // At the largest modulus a square lands exactly on a multiple of m:
+    // 15447^2 = 5149 * 46341 must come down to 0, or the next square, m^2,
+    // overflows.
+    {15447, 4, largest_modulus, 0},
+    {15447, 5, largest_modulus, 0},
+};
+// Rows whose reductions take too many steps for a compile-time evaluation.
+constexpr RtlCase rtl_run_time_cases[] = {
+    {largest_base, 1, 3, largest_base % 3},  // unreduced base, one multiplication into r
+};
+struct RepeatedCase {
+  std::int32_t base, exp, m, expected;
+  constexpr bool holds() const {
+    return pow_mod_repeated(base, exp, m) == expected;
+  }
+};
+constexpr RepeatedCase repeated_cases[] = {
+    {999, 179, 1763, 1219},                             // the program's check loop
+    {5, 0, 7, 1},                                       // no pass
+    {48718, 10, 44080, exact_power(48718, 10, 44080)},  // (m - 1) * base just below 2^31
 };
 
-TEST(PowModRtl, EdgeCases) {
-  const std::vector<Case> cases = {
-      {10, 3, 7, 6},                           // 1000 mod 7
-      {3, 6, 7, 1},                            // 729 mod 7
-      {999, 179, 1763, 1219},                  // the program's operands
-      {5, 0, 7, 1},                            // exp = 0
-      {5, -4, 7, 1},                           // exp below 0
-      {0, 0, 7, 1},                            // 0^0
-      {5, 0, 1, 1},                            // exp = 0 gives 1 even for m = 1
-      {12, 1, 7, 5},                           // exp = 1: the base reduced by m
-      {0, 1, 1, 0},                            // smallest modulus
-      {largest_base, 1, 3, largest_base % 3},  // unreduced base, one multiplication into r
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(pow_mod_rtl(c.base, c.exp, c.m), c.expected)
+// Each row of a table checked at compile time, as a constant evaluation of its
+// own: a call that overflowed would not compile, and no row uses up the
+// compiler's step budget for another.
+template <const auto& table, std::size_t row>
+constexpr bool row_holds = table[row].holds();
+template <const auto& table, std::size_t... rows>
+constexpr bool rows_hold(std::index_sequence<rows...>) {
+  return (row_holds<table, rows> && ...);
+}
+template <const auto& table>
+constexpr bool all_rows_hold = rows_hold<table>(std::make_index_sequence<std::size(table)>());
+static_assert(all_rows_hold<rtl_cases>);
+static_assert(all_rows_hold<repeated_cases>);
+
+TEST(PowModRtl, Cases) {
+  for (const auto table :
+       {std::span<const RtlCase>(rtl_cases), std::span<const RtlCase>(rtl_run_time_cases)}) {
+    for (const RtlCase& c : table) {
+      EXPECT_EQ(pow_mod_rtl(c.base, c.exp, c.m), c.expected)
+          << c.base << "^" << c.exp << " mod " << c.m;
+    }
+  }
+}
+
+TEST(PowModRepeated, Cases) {
+  for (const RepeatedCase& c : repeated_cases) {
+    EXPECT_EQ(pow_mod_repeated(c.base, c.exp, c.m), c.expected)
         << c.base << "^" << c.exp << " mod " << c.m;
   }
 }
