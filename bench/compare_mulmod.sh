@@ -3,12 +3,17 @@
 # the add-and-select loop (bench/mulmod_adding_reference.cpp) and the floor
 # that carries one addition per pass (bench/mulmod_floor_reference.cpp). The
 # three programs take turns, in a rotating order, RUNS times each after one
-# warm-up run of each, pinned to one processor where taskset is found. Prints
-# every round, the median time of each program, and the medians of the ratios
-# mulmod / add-and-select and mulmod / floor.
+# warm-up run of each, all pinned to one processor. Prints every round, the
+# median time of each program, and the medians of the ratios mulmod /
+# add-and-select and mulmod / floor.
 #
 #   bench/compare_mulmod.sh [BUILD_DIR]   (default: build/default beside this
-#                                          folder; RUNS=21, CPU=last processor)
+#                                          folder)
+# Settings, in the environment:
+#   RUNS=21     rounds
+#   CPU=        the processor to pin to: by default the least busy one over
+#               half a second before the run (from /proc/stat), said on the
+#               first line; CPU=N chooses processor N, CPU=none pins nothing
 # A Windows build (BUILD_DIR/mulmod.exe) is run under Wine.
 set -euo pipefail
 export LC_ALL=C
@@ -20,8 +25,25 @@ suffix= runner=()
 if [[ -e $build/mulmod.exe ]]; then
   suffix=.exe runner=("$here/../cmake/wine-run.sh")
 fi
-if command -v taskset >/dev/null; then
-  runner=(taskset -c "${CPU:-$(($(nproc) - 1))}" "${runner[@]}")
+# The processor that was the least busy over half a second, by /proc/stat.
+idlest_cpu() {
+  local before
+  before=$(grep '^cpu[0-9]' /proc/stat)
+  sleep 0.5
+  paste <(echo "$before") <(grep '^cpu[0-9]' /proc/stat) | awk '
+    { busy = ($13 + $14 + $15 + $18 + $19 + $20) - ($2 + $3 + $4 + $7 + $8 + $9)
+      idle = ($16 + $17) - ($5 + $6)
+      share = busy + idle > 0 ? busy / (busy + idle) : 1
+      if (NR == 1 || share < best) { best = share; cpu = substr($1, 4) } }
+    END { print cpu }'
+}
+cpu=${CPU:-}
+if [[ $cpu != none ]] && command -v taskset >/dev/null; then
+  [[ -n $cpu ]] || cpu=$(idlest_cpu)
+  runner=(taskset -c "$cpu" "${runner[@]}")
+  echo "pinned to processor $cpu (CPU=N for another, CPU=none for none)"
+else
+  echo "not pinned to a processor"
 fi
 names=(mulmod add-and-select floor)
 binaries=("$build/mulmod$suffix" "$build/bench/mulmod_adding_reference$suffix"

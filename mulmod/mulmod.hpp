@@ -43,16 +43,18 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
 // speed of what a pass carries from s to the next s. As an addition and a
 // select (cmov) that is two steps; as a predicted branch on s >= m - a, with
 // one addition on each side, it is one (whether pass k subtracts depends only
-// on k*a mod m, a rotation pattern the predictor learns). GCC would make a
-// select of the branch, so mulmod is built with -fno-if-conversion
-// -fno-if-conversion2; Clang, which has no such option, gets the select form
-// it compiles best. Either way s takes the plain loop's values, pass by pass.
+// on k*a mod m, a rotation pattern the predictor learns). GCC keeps the branch
+// where it knows the operands, as in mulmod, and may make a select of it
+// where it does not: -fno-if-conversion -fno-if-conversion2 keep it there too.
+// Clang makes a select of any form of the step, and of this one its shortest
+// chain; from Clang 15 on, -mllvm -x86-cmov-converter-force-all turns that
+// select back into a branch (CMakeLists.txt). Either way s takes the plain
+// loop's values, pass by pass.
 constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n, std::int32_t m) {
   const std::int32_t a_minus_m = a - m;
   std::int32_t s = 0;
 #if defined(__clang__)
-  // Clang makes a select of any form of this step; of this one, its shortest
-  // chain: s + (a - m), its sign, the select.
+  // The select form: s + (a - m), its sign, the select.
   for (std::int32_t pass = 0; pass < n; ++pass) {
     const std::int32_t reduced = s + a_minus_m;  // s + a, less m
     s = reduced >= 0 ? reduced : s + a;

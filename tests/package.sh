@@ -6,7 +6,7 @@
 #
 # Each must hold the six programs and the two texts and nothing else; every
 # program is then run from there (a Windows one under Wine) with its exact
-# output checked. A Windows package holds the programs stripped, LICENSE.txt
+# output checked. The Linux package's programs need no shared library. A Windows package holds the programs stripped, LICENSE.txt
 # with CR LF line ends, and a README.txt of plain ASCII in CR LF.
 set -u
 export LC_ALL=C
@@ -88,6 +88,15 @@ if [[ -n $windows ]]; then
     if "$objdump" -h "$program_dir/$program.exe" | grep -q '\.debug_'; then
       fail "$program.exe is not stripped"
     fi
+  done
+fi
+
+# The Linux package's programs are linked statically: they need no shared
+# library, so they run on any x86-64 Linux, whatever its C library.
+if [[ $mode == archive && -z $windows ]]; then
+  for program in "${programs[@]}"; do
+    needed=$(readelf -d "$program_dir/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    [[ -z $needed ]] || fail "$program needs shared libraries: $(echo $needed)"
   done
 fi
 
