@@ -9,6 +9,7 @@
 #
 #   bench/compare_mulmod.sh [BUILD_DIR]   (default: build/default beside this
 #                                          folder)
+#   bench/compare_mulmod.sh --idlest-cpu  prints the processor it would choose
 # Settings, in the environment:
 #   RUNS=21     rounds
 #   CPU=        the processor to pin to: by default the least busy one over
@@ -18,13 +19,7 @@
 set -euo pipefail
 export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-build=$(cd "${1:-$here/../build/default}" && pwd)
-runs=${RUNS:-21}
 
-suffix= runner=()
-if [[ -e $build/mulmod.exe ]]; then
-  suffix=.exe runner=("$here/../cmake/wine-run.sh")
-fi
 # The processor that was the least busy over half a second, by /proc/stat.
 idlest_cpu() {
   local before
@@ -37,6 +32,18 @@ idlest_cpu() {
       if (NR == 1 || share < best) { best = share; cpu = substr($1, 4) } }
     END { print cpu }'
 }
+if [[ ${1:-} == --idlest-cpu ]]; then
+  idlest_cpu
+  exit
+fi
+
+build=$(cd "${1:-$here/../build/default}" && pwd)
+runs=${RUNS:-21}
+
+suffix= runner=()
+if [[ -e $build/mulmod.exe ]]; then
+  suffix=.exe runner=("$here/../cmake/wine-run.sh")
+fi
 cpu=${CPU:-}
 if [[ $cpu != none ]] && command -v taskset >/dev/null; then
   [[ -n $cpu ]] || cpu=$(idlest_cpu)
