@@ -76,9 +76,9 @@ compare=()
 for build_and_name in "default:native (x86-64)" "clang:native (x86-64)" \
   "linux-x86:32-bit Linux" "windows-x86:32-bit Windows, under Wine"; do
   build=${build_and_name%%:*} name=${build_and_name#*:}
-  name="$name, $(compiler_of --name "$build" 2>/dev/null)"
   if [[ -e $root/build/$build/bench/mulmod_floor_reference || -e $root/build/$build/bench/mulmod_floor_reference.exe ]]; then
     [[ -n $quick && $build != default ]] && continue
+    name="$name, $(compiler_of --name "$build")"
     echo "compare_mulmod.sh build/$build" >&2
     CPU=${cpu:-none} "$here/compare_mulmod.sh" "$root/build/$build" | tee "$work/$build.txt" >&2
     compare+=(--compare "$name=$work/$build.txt")
