@@ -344,23 +344,23 @@ ratios are the medians of each round's ratio:
 
 {chr(10).join(rows)}
 """)
-    ratios = [10000, 500000, 618034, 783419, 990000]
     floor = run.times.get("BM_MulModAddingFloor")
     if floor and run.has("BM_MulModAddingBranch", "BM_MulModAddingSelect"):
-        branch, select = dict(run.series("BM_MulModAddingBranch")), dict(run.series("BM_MulModAddingSelect"))
+        select = dict(run.series("BM_MulModAddingSelect"))
         rows = ["| a / m | branch | built in | add and select | branch / select | built in / select |",
                 "|---|---:|---:|---:|---:|---:|"]
-        for r in ratios:
-            built_in = run.times.get(f"BM_MulModAddingBranchBuiltIn<{r // 1000}'{r % 1000:03d}>")
-            if r not in branch or r not in select:
+        branch_ratios, built_in_ratios = [], []
+        for r, branch in run.series("BM_MulModAddingBranch"):  # r: a in millionths of m
+            if r not in select:
                 continue
-            rows.append(f"| {r / 1e6:g} | {time_text(branch[r])} | {time_text(built_in)} | "
-                        f"{time_text(select[r])} | {branch[r] / select[r]:.2f} | "
-                        + (f"{built_in / select[r]:.2f} |" if built_in else " |"))
-        branch_ratios = [branch[r] / select[r] for r in ratios if r in branch and r in select]
-        built_in_ratios = [run.times[f"BM_MulModAddingBranchBuiltIn<{r // 1000}'{r % 1000:03d}>"] / select[r]
-                           for r in ratios if r in select
-                           and f"BM_MulModAddingBranchBuiltIn<{r // 1000}'{r % 1000:03d}>" in run.times]
+            built_in = run.times.get(f"BM_MulModAddingBranchBuiltIn<{r // 1000}'{r % 1000:03d}>")
+            branch_ratios.append(branch / select[r])
+            cells = [f"{r / 1e6:g}", time_text(branch), time_text(built_in), time_text(select[r]),
+                     f"{branch_ratios[-1]:.2f}", ""]
+            if built_in:
+                built_in_ratios.append(built_in / select[r])
+                cells[-1] = f"{built_in_ratios[-1]:.2f}"
+            rows.append("| " + " | ".join(cells) + " |")
         summary = ""
         if branch_ratios and built_in_ratios:
             summary = (f"With the operands known only at run time, the branch runs at "

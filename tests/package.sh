@@ -6,8 +6,9 @@
 #
 # Each must hold the six programs and the two texts and nothing else; every
 # program is then run from there (a Windows one under Wine) with its exact
-# output checked. The Linux package's programs need no shared library. A Windows package holds the programs stripped, LICENSE.txt
-# with CR LF line ends, and a README.txt of plain ASCII in CR LF.
+# output checked. The Linux package's programs need no shared library. A
+# Windows package holds the programs stripped, LICENSE.txt with CR LF line
+# ends, and a README.txt of plain ASCII in CR LF.
 set -u
 export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
