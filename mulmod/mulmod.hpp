@@ -39,35 +39,61 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
 // only when s >= m - a, giving s + a - m in [0, m).
 // Cost: n passes of one comparison and one addition.
 //
-// Why a branch: each pass waits for the one before, so the loop runs at the
-// speed of what a pass carries from s to the next s. As an addition and a
-// select (cmov) that is two steps; as a predicted branch on s >= m - a, with
-// one addition on each side, it is one (whether pass k subtracts depends only
-// on k*a mod m, a rotation pattern the predictor learns). GCC keeps the branch
-// where it knows the operands, as in mulmod, and may make a select of it
-// where it does not: -fno-if-conversion -fno-if-conversion2 keep it there too.
-// Clang makes a select of any form of the step, and of this one its shortest
-// chain; from Clang 15 on, -mllvm -x86-cmov-converter-force-all turns that
-// select back into a branch (CMakeLists.txt). Either way s takes the plain
-// loop's values, pass by pass.
+// Why this shape (the build files and the benchmarks point here). Each pass
+// waits for the one before, so the loop runs at the speed of what a pass
+// carries from s to the next s. As an addition and a select (cmov) that is
+// two steps. As a branch on s >= m - a, with one addition on each side, it is
+// one, as long as the processor predicts the branch: whether pass k subtracts
+// depends only on k*a mod m, a rotation pattern, which some processors learn
+// (AMD family 25) and others often miss (AMD family 23). Eight passes to a
+// turn of the loop, each with a branch of its own, give the predictor eight
+// branches to learn the pattern by, and leave one loop test per eight passes.
+//
+// What the compilers make of it, as built by CMakeLists.txt (checked in the
+// disassembly; bench/README.md has the timings and the processors):
+// - GCC keeps the branch, one comparison and one addition a pass, in two
+//   columns of eight blocks (the passes that add a, those that add a - m).
+//   Knowing mulmod's operands it would also drop the comparison after each
+//   addition of a, the next pass being sure to subtract, and merge passes:
+//   -fno-thread-jumps -fno-tree-dominator-opts -fno-tree-vrp keep every pass,
+//   -fno-if-conversion(2) keep the branch, and every block starts a 32-byte
+//   line of its own (-falign-labels=32): packed closer, the same code ran up
+//   to half as fast again.
+// - Clang makes a select of any form of the step, and of the select form
+//   below its shortest chain. From Clang 15 on, -mllvm
+//   -x86-cmov-converter-force-all turns each select back into a branch, and
+//   -mllvm -align-all-blocks=5 gives each block its 32-byte line. Clang 14
+//   has no such option and builds eight selects to a turn.
+// Either way s takes the plain loop's values, pass by pass.
 constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n, std::int32_t m) {
   const std::int32_t a_minus_m = a - m;
   std::int32_t s = 0;
 #if defined(__clang__)
   // The select form: s + (a - m), its sign, the select.
-  for (std::int32_t pass = 0; pass < n; ++pass) {
+  const auto pass = [&] {
     const std::int32_t reduced = s + a_minus_m;  // s + a, less m
     s = reduced >= 0 ? reduced : s + a;
-  }
+  };
 #else
   const std::int32_t m_minus_a = m - a;
-  for (std::int32_t pass = 0; pass < n; ++pass) {
+  const auto pass = [&] {
     if (s >= m_minus_a) {  // s + a >= m: add a and subtract m
       s += a_minus_m;
     } else {
       s += a;
     }
-  }
+  };
 #endif
+  constexpr std::int32_t passes_per_turn = 8;
+  std::int32_t left = n;
+  for (; left >= passes_per_turn; left -= passes_per_turn) {
+#pragma GCC unroll 8
+    for (std::int32_t k = 0; k < passes_per_turn; ++k) {
+      pass();
+    }
+  }
+  for (; left > 0; --left) {
+    pass();
+  }
   return s;
 }
