@@ -27,6 +27,8 @@ void BM_DigitsMod(benchmark::State& state) {
     benchmark::DoNotOptimize(m);
     benchmark::DoNotOptimize(digits_mod(m));
   }
+  state.counters["number"] = number;
+  state.counters["m"] = m;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DigitsMod)->DenseRange(1, 10)->Complexity(benchmark::oN);
@@ -39,6 +41,8 @@ void BM_NativeRemainder(benchmark::State& state) {
     benchmark::DoNotOptimize(m);
     benchmark::DoNotOptimize(n % m);
   }
+  state.counters["number"] = n;
+  state.counters["m"] = m;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_NativeRemainder)->DenseRange(1, 10)->Complexity(benchmark::o1);

@@ -31,6 +31,7 @@ void BM_FibModBinary(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(fib_mod_binary(n, modulus));
   }
+  state.counters["m"] = modulus;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FibModBinary)->RangeMultiplier(16)->Range(50, 1 << 30)->Complexity(benchmark::oLogN);
@@ -41,6 +42,7 @@ void BM_FibModPlain(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(fib_mod_plain(n, modulus));
   }
+  state.counters["m"] = modulus;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FibModPlain)->RangeMultiplier(16)->Range(50, 1 << 26)->Complexity(benchmark::oN);

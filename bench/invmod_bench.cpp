@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <string>
 
 #include "invmod/invmod.hpp"
 
@@ -25,12 +24,13 @@ std::int32_t fibonacci(std::int64_t k) {
 void BM_InverseModFibonacci(benchmark::State& state) {
   std::int32_t m = fibonacci(state.range(0));
   std::int32_t a = fibonacci(state.range(0) + 1);
-  state.SetLabel("m = " + std::to_string(m));
   for (auto _ : state) {
     benchmark::DoNotOptimize(a);
     benchmark::DoNotOptimize(m);
     benchmark::DoNotOptimize(inverse_mod(a, m));
   }
+  state.counters["a"] = a;
+  state.counters["m"] = m;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_InverseModFibonacci)->DenseRange(5, 45, 10)->Complexity(benchmark::oN);

@@ -18,6 +18,8 @@ void BM_MulModHalving(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(mul_mod_halving(n, factor, modulus));
   }
+  state.counters["b"] = factor;
+  state.counters["m"] = modulus;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_MulModHalving)
@@ -31,14 +33,17 @@ void BM_MulModAdding(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(mul_mod_adding(factor, n, modulus));
   }
+  state.counters["a"] = factor;
+  state.counters["m"] = modulus;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_MulModAdding)->RangeMultiplier(10)->Range(10, 100'000'000)->Complexity(benchmark::oN);
 
-// mul_mod_adding (a branch, predicted) against the add-and-select form and the
-// one-addition floor, 10^7 passes, over operand ratios a/m: whether pass k
-// subtracts depends only on k*a mod m, so the ratio sets the pattern that the
-// branch predictor must learn. Argument: a in millionths of m.
+// mul_mod_adding against the add-and-select form and the one-addition floor,
+// 10^7 passes, over operand ratios a/m: whether pass k subtracts depends only
+// on k*a mod m, so the ratio sets the pattern that the branch predictor must
+// learn (mulmod/mulmod.hpp, at mul_mod_adding). Argument: a in millionths of
+// m. Each records its operands and passes as counters.
 constexpr std::int32_t passes = 10'000'000;
 
 void operand_ratios(benchmark::internal::Benchmark* benchmark) {
@@ -51,6 +56,12 @@ constexpr std::int32_t factor_of_ratio(std::int64_t millionths) {
   return static_cast<std::int32_t>(std::int64_t{modulus} * millionths / 1'000'000);
 }
 
+void record_operands(benchmark::State& state, std::int32_t a) {
+  state.counters["a"] = a;
+  state.counters["m"] = modulus;
+  state.counters["passes"] = passes;
+}
+
 void BM_MulModAddingBranch(benchmark::State& state) {
   std::int32_t a = factor_of_ratio(state.range(0));
   std::int32_t n = passes;
@@ -59,18 +70,19 @@ void BM_MulModAddingBranch(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(mul_mod_adding(a, n, modulus));
   }
+  record_operands(state, a);
 }
 BENCHMARK(BM_MulModAddingBranch)->Apply(operand_ratios);
 
-// The same with the operands known to the compiler, as in mulmod: where
-// a > m / 2, GCC also drops the test after each addition of a, since the next
-// pass must subtract.
+// The same with the operands known to the compiler, as in mulmod, where it
+// may lay the passes out otherwise for the operands it knows.
 template <std::int64_t millionths>
 void BM_MulModAddingBranchBuiltIn(benchmark::State& state) {
   constexpr std::int32_t a = factor_of_ratio(millionths);
   for (auto _ : state) {
     benchmark::DoNotOptimize(mul_mod_adding(a, passes, modulus));
   }
+  record_operands(state, a);
 }
 BENCHMARK(BM_MulModAddingBranchBuiltIn<10'000>);
 BENCHMARK(BM_MulModAddingBranchBuiltIn<500'000>);
@@ -86,6 +98,7 @@ void BM_MulModAddingSelect(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(add_and_select_loop(a, n, modulus));
   }
+  record_operands(state, a);
 }
 BENCHMARK(BM_MulModAddingSelect)->Apply(operand_ratios);
 
@@ -97,7 +110,20 @@ void BM_MulModAddingFloor(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(one_addition_loop(a, n));
   }
+  state.counters["passes"] = passes;
 }
 BENCHMARK(BM_MulModAddingFloor);
+
+void BM_MulModAddingControl(benchmark::State& state) {
+  auto a = static_cast<std::uint32_t>(factor);
+  std::int32_t n = passes;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(two_additions_loop(a, n));
+  }
+  state.counters["passes"] = passes;
+}
+BENCHMARK(BM_MulModAddingControl);
 
 }  // namespace

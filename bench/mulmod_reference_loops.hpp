@@ -1,10 +1,15 @@
-// The two yardsticks of mulmod's adding loop, each the same 838457136 passes
-// over the same operands, written in assembly on x86 so that each stays
-// exactly what it is whatever the compiler does (elsewhere in C++):
+// The yardsticks of mulmod's adding loop, each making passes over the same
+// operands, written in assembly on x86 so that each stays exactly what it is
+// whatever the compiler does (elsewhere in C++):
 // - add_and_select_loop: the add-and-select form; each pass carries one
 //   addition and one select (cmov) from s to the next s.
 // - one_addition_loop: the floor of any loop that makes every pass; each pass
-//   carries one addition and nothing else (its sum is not reduced).
+//   carries one addition and nothing else (its sum is not reduced). Its time
+//   per pass is the unit in which the others are given, one cycle on any
+//   x86-64 (one dependent addition, one taken branch).
+// - two_additions_loop: the control, the floor's loop with two dependent
+//   additions a pass: two floors on any x86-64, so a round that gives it
+//   anything else was disturbed.
 // Why mulmod's own loop is neither: mulmod/mulmod.hpp, at mul_mod_adding.
 #pragma once
 
@@ -62,6 +67,30 @@ inline std::uint32_t one_addition_loop(std::uint32_t a, std::int32_t n) {
   }
 #else
   for (std::int32_t pass = 0; pass < n; ++pass) {
+    s += a;
+  }
+#endif
+  return s;
+}
+
+// 2*a*n modulo 2^32, as an unsigned sum: n passes of two dependent additions.
+inline std::uint32_t two_additions_loop(std::uint32_t a, std::int32_t n) {
+  std::uint32_t s = 0;
+#ifdef MODARITH_X86_ASM
+  if (n > 0) {
+    asm(".p2align 5\n"
+        "1:\n\t"
+        "addl %[a], %[s]\n\t"
+        "addl %[a], %[s]\n\t"
+        "decl %[n]\n\t"
+        "jnz 1b"
+        : [s] "+r"(s), [n] "+r"(n)
+        : [a] "r"(a)
+        : "cc");
+  }
+#else
+  for (std::int32_t pass = 0; pass < n; ++pass) {
+    s += a;
     s += a;
   }
 #endif

@@ -30,6 +30,8 @@ void BM_PowerByExponent(benchmark::State& state) {
     benchmark::DoNotOptimize(exp);
     benchmark::DoNotOptimize(power(base, exp, modulus));
   }
+  state.counters["base"] = base;
+  state.counters["m"] = modulus;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_PowerByExponent<pow_mod_ltr>)
@@ -63,6 +65,8 @@ void BM_PowerByModulus(benchmark::State& state) {
     benchmark::DoNotOptimize(m);
     benchmark::DoNotOptimize(power(m - 2, exponent, m));
   }
+  state.counters["base"] = m - 2;
+  state.counters["exp"] = exponent;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_PowerByModulus<pow_mod_ltr>)

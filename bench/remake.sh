@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Remakes bench/README.md and its pictures from one run: the benchmark suite of
-# the default build, then bench/compare_mulmod.sh on each build of mulmod that
-# is there (the default one, and those of the clang, linux-x86 and windows-x86
-# presets), then bench/report.py on what they printed, which stays in
-# bench/results/.
+# Remakes bench/README.md and its pictures from one run on this processor:
+# the benchmark suite of the default build, then bench/compare_mulmod.sh on
+# each build of mulmod that is there (the default one, and those of the
+# clang, clang-default, linux-x86 and windows-x86 presets), then
+# bench/report.py on all that bench/results/ holds.
 #
-#   bench/remake.sh             the full run, into bench/ (a few minutes)
+# bench/results/ keeps one run per kind of processor, in a folder named for
+# it (vendor-family-model, from /proc/cpuinfo): a run replaces the one of its
+# own kind and leaves the others, so that the report sets the processors
+# measured side by side. Its curves are those of this run's processor.
+#
+#   bench/remake.sh             the full run, into bench/ (several minutes)
 #   bench/remake.sh --quick DIR a short filtered run, into DIR: a check that
 #                               the whole chain works, not a measurement
-# Build the benchmarks first: cmake --preset default && cmake --build --preset benchmarks
-# RUNS and CPU are handed on to compare_mulmod.sh.
+# Build first: cmake --preset default && cmake --build --preset benchmarks,
+# and any of the other presets whose mulmod is to be timed.
+# RUNS, CPU and the other settings of compare_mulmod.sh are handed on to it.
 set -euo pipefail
 export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -37,56 +43,61 @@ done
 
 benchmarks=$root/build/default/bench/benchmarks
 [[ -x $benchmarks ]] || { echo "no $benchmarks: build the benchmarks preset first" >&2; exit 2; }
-# What the run printed is kept beside the report, so that bench/report.py can
-# write it again from the same run.
-work=$out/results
-mkdir -p "$work"
 
-options=()
-if [[ -n $quick ]]; then
-  options=(--benchmark_filter='BM_MulMod(Halving|Adding)/(10|100|1000)$|BM_FibMod.*/(50|256|4096)$'
-           --benchmark_min_time=0.001)
-  export RUNS=1
-fi
 cpu=${CPU:-}
 pin=()
 if [[ $cpu != none ]] && command -v taskset >/dev/null; then
   [[ -n $cpu ]] || cpu=$("$here/compare_mulmod.sh" --idlest-cpu)
   pin=(taskset -c "$cpu")
 fi
+[[ $cpu == none ]] && cpu=
+processor=$("$here/compare_mulmod.sh" --processor "$cpu")
+field() { sed -n "s/^$1=//p" <<<"$processor"; }
+kind="$(field vendor)-$(field family)-$(field model)"
+results=$out/results
+work=$results/$kind
+rm -rf "$work"
+mkdir -p "$work"
+echo "results of $kind (processor ${cpu:-not pinned}: $(field model_name)) in $work" >&2
+
+options=()
+if [[ -n $quick ]]; then
+  options=(--benchmark_filter='BM_MulMod(Halving|Adding)/(10|100|1000)$|BM_FibMod.*/(50|256|4096)$'
+           --benchmark_min_time=0.001)
+  export RUNS=${RUNS:-1}
+fi
 echo "benchmarks${cpu:+ on processor $cpu}" >&2
 "${pin[@]}" "$benchmarks" --benchmark_out="$work/benchmarks.json" --benchmark_out_format=json \
   "${options[@]}" >&2
 
-# The compiler of a build folder, as CMake found it: its path, or with --name
-# its kind and version ("GNU 12.2.0").
-compiler_of() {  # [--name] build
-  local what=CMAKE_CXX_COMPILER
-  [[ $1 == --name ]] && { what=name; shift; }
-  local file
-  file=$(ls "$root/build/$1"/CMakeFiles/*/CMakeCXXCompiler.cmake | head -n 1)
-  if [[ $what == name ]]; then
-    sed -n 's/^set(CMAKE_CXX_COMPILER_\(ID\|VERSION\) "\(.*\)")$/\2/p' "$file" | paste -sd ' '
-  else
-    sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$file"
-  fi
-}
+compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' \
+  "$root"/build/default/CMakeFiles/*/CMakeCXXCompiler.cmake | head -n 1)
+"$python" - "$work/run.json" "$("$compiler" --version | head -n 1)" \
+  "cmake --preset default && cmake --build --preset benchmarks && bench/remake.sh" \
+  "$cpu" "$processor" <<'EOF'
+import json, sys, datetime
+path, compiler, command, cpu, text = sys.argv[1:]
+processor = dict(line.split("=", 1) for line in text.splitlines())
+processor["hypervisor"] = processor["hypervisor"] == "yes"
+processor["cpu"] = cpu or None
+json.dump({"date": datetime.date.today().isoformat(), "processor": processor,
+           "benchmarks_compiler": compiler, "command": command}, open(path, "w"), indent=2)
+EOF
 
-compare=()
-for build_and_name in "default:native (x86-64)" "clang:native (x86-64)" \
-  "linux-x86:32-bit Linux" "windows-x86:32-bit Windows, under Wine"; do
-  build=${build_and_name%%:*} name=${build_and_name#*:}
-  if [[ -e $root/build/$build/bench/mulmod_floor_reference || -e $root/build/$build/bench/mulmod_floor_reference.exe ]]; then
-    [[ -n $quick && $build != default ]] && continue
-    name="$name, $(compiler_of --name "$build")"
-    echo "compare_mulmod.sh build/$build" >&2
-    CPU=${cpu:-none} "$here/compare_mulmod.sh" "$root/build/$build" | tee "$work/$build.txt" >&2
-    compare+=(--compare "$name=$work/$build.txt")
-  fi
+# Each build whose mulmod and references are there, each on the processor
+# that compare_mulmod.sh chooses (CPU, if set). A refused run (status 3: no
+# quiet processor) is kept as such: the report says so.
+for build in default clang clang-default linux-x86 windows-x86; do
+  dir=$root/build/$build
+  [[ -e $dir/bench/mulmod_control_reference || -e $dir/bench/mulmod_control_reference.exe ]] ||
+    continue
+  [[ -n $quick && $build != default ]] && continue
+  echo "compare_mulmod.sh build/$build" >&2
+  status=0
+  "$here/compare_mulmod.sh" --json "$work/mulmod-$build.json" "$dir" |
+    tee "$work/mulmod-$build.txt" >&2 || status=$?
+  [[ $status -eq 0 || $status -eq 3 ]] || exit "$status"
 done
 
-compiler=$(compiler_of default)
-"$python" "$here/report.py" --benchmarks "$work/benchmarks.json" "${compare[@]}" \
-  --compiler "$("$compiler" --version | head -n 1)" --out "$out" \
-  --command "cmake --preset default && cmake --build --preset benchmarks && bench/remake.sh"
+"$python" "$here/report.py" --results "$results" --current "$kind" --out "$out"
 echo "wrote $out/README.md" >&2
