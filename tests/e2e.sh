@@ -22,6 +22,11 @@
 #   console    the program in a tmux pane, as a person sees it: the exact text
 #              on the screen while it waits (as rendered, trailing spaces being
 #              invisible), then Enter ends it with 0
+#   console-twice  two runs of the program in one console, one after the other
+#              (cmd.exe /c "P & echo FIRST & P & echo SECOND" under Wine, sh -c
+#              elsewhere): one Enter ends the first run and leaves the second
+#              waiting, with nothing of that Enter left for it; a second Enter
+#              ends it with 0
 #   full       standard output on /dev/full: a one-line diagnostic, status 1
 #   closed     standard output closed: a one-line diagnostic, status 1
 #   cut        standard output a file that cannot grow past k bytes, for every k
@@ -57,7 +62,9 @@ terminal_line_end='\r\n'  # the terminal writes LF as CR LF
 file_too_large="File too large"
 broken_pipe="Broken pipe"
 io_error="Input/output error"
+windows=
 if [[ $1 == --windows ]]; then
+  windows=1
   line_end='\r\n'
   terminal_line_end='\r\r\n'
   file_too_large="Invalid argument"  # how msvcrt reports EFBIG
@@ -297,6 +304,63 @@ case $check in
     fi
     tmux -S "$work/tmux" kill-server 2>/dev/null
     expect_silent_stderr
+    ;;
+
+  console-twice)
+    # Screens compared without their empty lines: where the console echoes
+    # Enter, and how the output's own line ends fall, the console check
+    # covers; here what counts is which run ended.
+    as_lines() {
+      sed 's/ *$//' | grep -v '^$'
+    }
+    program=${command[${#command[@]} - 1]}
+    runner=("${command[@]:0:${#command[@]}-1}")
+    if [[ -n $windows ]]; then
+      program="Z:${program//\//\\}"  # Wine's drive Z: is the root folder
+      twice=("${runner[@]}" cmd /c "$program & echo FIRST & $program & echo SECOND")
+    else
+      printf -v quoted '%q' "$program"
+      twice=(sh -c "${runner[*]:+${runner[*]} }$quoted; echo FIRST; ${runner[*]:+${runner[*]} }$quoted; echo SECOND")
+    fi
+    output=$(printf '%b' "${expected_output[$name]}" | tr -d '\r')
+    printf '%s\n' "$output" | as_lines >"$work/one_run"
+    { cat "$work/one_run"; echo FIRST; cat "$work/one_run"; } >"$work/first_ended"
+    { cat "$work/first_ended"; echo SECOND; } >"$work/both_ended"
+    # The pane stays open after the runs, so that its last screen can be read.
+    printf '#!/usr/bin/env bash\n"$@" 2>%q\necho $? >%q\nsleep %d\n' "$work/stderr" \
+      "$work/status" "$timeout" >"$work/pane.sh"
+    screen() {
+      tmux -S "$work/tmux" capture-pane -p -t pane 2>/dev/null | as_lines >"$work/screen"
+    }
+    wait_for_screen() {  # FILE: until the screen shows it, or the deadline
+      while screen && ! cmp -s "$1" "$work/screen" && [[ $SECONDS -lt $deadline ]]; do
+        sleep 0.1
+      done
+      sleep 0.5  # a run that does not wait would end meanwhile
+      screen
+    }
+    tmux -S "$work/tmux" -f /dev/null new-session -d -s pane -x 100 -y 24 \
+      bash "$work/pane.sh" "${twice[@]}"
+    deadline=$((SECONDS + timeout))
+    wait_for_screen "$work/one_run"
+    expect_file "the screen while the first run waits" "$work/one_run" "$work/screen"
+    tmux -S "$work/tmux" send-keys -t pane Enter
+    wait_for_screen "$work/first_ended"
+    expect_file "the screen after one Enter: the first run ended, the second waiting" \
+      "$work/first_ended" "$work/screen"
+    [[ ! -e $work/status ]] || fail "one Enter ended both runs"
+    tmux -S "$work/tmux" send-keys -t pane Enter
+    while [[ ! -s $work/status ]] && [[ $SECONDS -lt $deadline ]]; do
+      sleep 0.1
+    done
+    screen
+    expect_file "the screen after a second Enter" "$work/both_ended" "$work/screen"
+    if [[ -s $work/status ]]; then
+      expect_status 0 "$(cat "$work/status")"
+    else
+      fail "a second Enter did not end the second run within ${timeout} s"
+    fi
+    tmux -S "$work/tmux" kill-server 2>/dev/null
     ;;
 
   full)
