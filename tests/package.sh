@@ -4,11 +4,14 @@
 #   package.sh install BUILD_DIR          cmake --install into an empty prefix
 #   package.sh archive FILE [--windows]   a package unpacked in an empty folder
 #
-# Each must hold the six programs and the two texts and nothing else; every
-# program is then run from there (a Windows one under Wine) with its exact
-# output checked. The Linux package's programs need no shared library. A
-# Windows package holds the programs stripped, LICENSE.txt with CR LF line
-# ends, and a README.txt of plain ASCII in CR LF.
+# Each must hold the six programs and the two texts and nothing else, and,
+# for Linux, a manual page for each program; every program is then run from
+# there (a Windows one under Wine) with its exact output checked. The Linux
+# package's programs need no shared library; its README is plain ASCII,
+# names every program, holds no build commands and names no file that is not
+# there; every manual page renders without a warning, and the output it shows
+# is what its program prints. A Windows package holds the programs stripped,
+# LICENSE.txt with CR LF line ends, and a README.txt of plain ASCII in CR LF.
 set -u
 export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -51,8 +54,11 @@ if [[ -n $windows ]]; then
   expected_files=("${programs[@]/%/.exe}" README.txt LICENSE.txt)
   program_dir=$top
 else
-  expected_files=("${programs[@]/#/bin/}" share/doc/modular_arithmetic/README.md
-                  share/doc/modular_arithmetic/LICENSE)
+  expected_files=("${programs[@]/#/bin/}" "${programs[@]/#/share/man/man1/}"
+                  share/doc/modular_arithmetic/README share/doc/modular_arithmetic/LICENSE)
+  for ((i = ${#programs[@]}; i < 2 * ${#programs[@]}; i++)); do
+    expected_files[i]+=.1
+  done
   program_dir=$top/bin
 fi
 printf '%s\n' "${expected_files[@]}" | sort >"$work/expected_files"
@@ -89,6 +95,39 @@ if [[ -n $windows ]]; then
     if "$objdump" -h "$program_dir/$program.exe" | grep -q '\.debug_'; then
       fail "$program.exe is not stripped"
     fi
+  done
+fi
+
+# The Linux texts: a README for whoever has only the programs, and a manual
+# page for each program.
+if [[ -z $windows ]]; then
+  readme=$top/share/doc/modular_arithmetic/README
+  LC_ALL=C grep -q '[^[:print:][:space:]]' "$readme" && fail "README is not plain ASCII text"
+  grep -q $'\r' "$readme" && fail "README has CR LF line ends"
+  for program in "${programs[@]}"; do
+    grep -qw "$program" "$readme" || fail "README does not name $program"
+  done
+  if grep -Eiq 'cmake|apt-get|ctest|README\.md|```' "$readme"; then
+    fail "README holds build commands, Markdown or the developers' README"
+  fi
+  # Every path it names under bin/ or share/ is there.
+  for path in $(grep -Eo '\b(bin|share)/[[:alnum:]_./]*' "$readme" | sed 's/[.]*$//' | sort -u); do
+    [[ -e $top/$path ]] || fail "README names $path, which is not there"
+  done
+  for program in "${programs[@]}"; do
+    page=$top/share/man/man1/$program.1
+    [[ -f $page ]] || continue
+    warnings=$(groff -man -ww -z "$page" 2>&1) || fail "$program.1 does not render"
+    [[ -z $warnings ]] || fail "$program.1 renders with warnings: $warnings"
+    # The example under OUTPUT, as the page writes it (\& alone: an empty
+    # line), against what the program prints.
+    sed -n '/^\.SH OUTPUT/,/^\.SH/p' "$page" | sed -n '/^\.EX$/,/^\.EE$/p' | sed '1d;$d' |
+      sed 's/^\\&$//' >"$work/page_output"
+    [[ -s $work/page_output ]] || fail "$program.1 shows no output under OUTPUT"
+    "$program_dir/$program" </dev/null >"$work/printed"
+    [[ -z $(tail -c 1 "$work/printed") ]] || echo >>"$work/printed"
+    cmp -s "$work/printed" "$work/page_output" ||
+      fail "$program.1 shows an output other than its program's: $(diff "$work/printed" "$work/page_output" | head -5)"
   done
 fi
 
