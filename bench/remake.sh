@@ -87,7 +87,8 @@ EOF
 # Each build whose mulmod and references are there, each on the processor
 # that compare_mulmod.sh chooses (CPU, if set). A refused run (status 3: no
 # quiet processor) is kept as such: the report says so.
-for build in default clang clang-default linux-x86 windows-x86; do
+builds=(default clang clang-default linux-x86 windows-x86)
+for build in "${builds[@]}"; do
   dir=$root/build/$build
   [[ -e $dir/bench/mulmod_control_reference || -e $dir/bench/mulmod_control_reference.exe ]] ||
     continue
@@ -99,5 +100,6 @@ for build in default clang clang-default linux-x86 windows-x86; do
   [[ $status -eq 0 || $status -eq 3 ]] || exit "$status"
 done
 
-"$python" "$here/report.py" --results "$results" --current "$kind" --out "$out"
+"$python" "$here/report.py" --results "$results" --current "$kind" --builds "${builds[*]}" \
+  --out "$out"
 echo "wrote $out/README.md" >&2

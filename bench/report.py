@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Writes bench/README.md and its pictures from the runs in bench/results/.
 
-  report.py --results DIR --current KIND [--out DIR]
+  report.py --results DIR --current KIND [--builds "BUILD ..."] [--out DIR]
 
 --results: a folder with one folder a kind of processor (bench/remake.sh
   names them vendor-family-model), each holding run.json (the processor and
   the compiler), benchmarks.json (the benchmark suite's JSON output) and
   mulmod-BUILD.json (bench/compare_mulmod.sh --json, one a build).
 --current: the kind whose benchmark curves are drawn: the run just made.
+--builds: the order of the builds in mulmod's table.
 --out: where README.md and the SVG pictures go (default: this folder).
 
 Every figure and every operand in the report comes from these files, the
@@ -38,8 +39,6 @@ plt.rcParams.update({
 
 TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
-# The builds that bench/remake.sh times, in the order of the report's rows.
-BUILD_ORDER = ["default", "clang", "clang-default", "linux-x86", "windows-x86"]
 
 
 class Run:
@@ -76,7 +75,7 @@ class Run:
     def names(self, family):
         """The benchmarks FAMILY/n and FAMILY<...>, in the order of the run."""
         return [n for n in self.times
-                if re.fullmatch(re.escape(family) + r"(/\d+|<.*>)", n)]
+                if re.fullmatch(re.escape(family) + r"(/\d+|<.*>)?", n)]
 
     def series(self, family):
         """[(n, ns)] of FAMILY/n, in order of n."""
@@ -225,9 +224,10 @@ def native_remainder_text(kinds):
     return "; ".join(sentences)
 
 
-def mulmod_table(kinds):
-    """mulmod in cycles a pass for every build on every processor measured."""
-    builds = [b for b in BUILD_ORDER if any(b in e["mulmod"] for e in kinds.values())]
+def mulmod_table(kinds, order):
+    """mulmod in cycles a pass for every build on every processor measured,
+    the builds in ORDER first."""
+    builds = [b for b in order if any(b in e["mulmod"] for e in kinds.values())]
     builds += sorted({b for e in kinds.values() for b in e["mulmod"]} - set(builds))
     measured = [k for k, e in kinds.items() if e["mulmod"]]
     if not builds:
@@ -258,6 +258,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--results", required=True)
     parser.add_argument("--current", required=True)
+    parser.add_argument("--builds", default="", help="the builds' order, separated by spaces")
     parser.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)))
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
@@ -435,7 +436,7 @@ rounds that count is refused, and is shown as such. Medians of the rounds that
 count ({' or '.join(str(r) for r in rounds)} rounds a run; how many counted in
 brackets):
 
-{mulmod_table(kinds)}
+{mulmod_table(kinds, args.builds.split())}
 """)
 
     floor = run.times.get("BM_MulModAddingFloor")

@@ -44,10 +44,13 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
 // carries from s to the next s. As an addition and a select (cmov) that is
 // two steps. As a branch on s >= m - a, with one addition on each side, it is
 // one, as long as the processor predicts the branch: whether pass k subtracts
-// depends only on k*a mod m, a rotation pattern, which some processors learn
-// (AMD family 25) and others often miss (AMD family 23). Eight passes to a
-// turn of the loop, each with a branch of its own, give the predictor eight
+// depends only on k*a mod m, a rotation pattern, which not every processor
+// learns as well (of those measured, AMD family 25 learns mulmod's, and
+// family 23 missed it often with one pass to a turn of the loop). Eight
+// passes to a turn, each with a branch of its own, give the predictor eight
 // branches to learn the pattern by, and leave one loop test per eight passes.
+// What that gives on each processor measured, in cycles a pass, is in
+// bench/README.md.
 //
 // What the compilers make of it, as built by CMakeLists.txt (checked in the
 // disassembly; bench/README.md has the timings and the processors):
@@ -58,7 +61,10 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
 //   -fno-thread-jumps -fno-tree-dominator-opts -fno-tree-vrp keep every pass,
 //   -fno-if-conversion(2) keep the branch, and every block starts a 32-byte
 //   line of its own (-falign-labels=32): packed closer, the same code ran up
-//   to half as fast again.
+//   to half as fast again. The passes that fall through run into the padding
+//   before the next block: for 32-bit x86 the assembler is told the Pentium
+//   Pro (-Wa,-march=pentiumpro), so that it pads with true no-ops, not with
+//   copies of lea %esi, %esi that chain from pass to pass.
 // - Clang makes a select of any form of the step, and of the select form
 //   below its shortest chain. From Clang 15 on, -mllvm
 //   -x86-cmov-converter-force-all turns each select back into a branch, and

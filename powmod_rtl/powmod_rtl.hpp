@@ -14,7 +14,9 @@
 // at most 46340^2 = 2147395600 < 2^31; after that both factors of every product
 // are below m <= 46341. The bound on base is tight; the one on m is sufficient:
 // the nearest overflow found past it is at m = 46346, pow_mod_rtl(8407, 2, m),
-// whose first square leaves 46345.
+// whose first square leaves 46345. It overflows in the squaring that follows
+// the last bit of exp, 46345^2 > 2^31 - 1, a square whose value is never used:
+// the loop squares base once more than any product needs.
 // Cost: one squaring per bit of exp, one multiplication per 1 bit. Each is
 // followed by fewer than m subtractions, except the first squaring of a base
 // not below m, which takes about base^2 / m.
