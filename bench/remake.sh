@@ -60,15 +60,24 @@ rm -rf "$work"
 mkdir -p "$work"
 echo "results of $kind (processor ${cpu:-not pinned}: $(field model_name)) in $work" >&2
 
-options=()
+# The suite, less mulmod's loops over operand ratios; then those alone, each
+# repeated in turns with the others (random interleaving), so that a
+# disturbance falls on all of them alike, and kept as medians.
+ratios='BM_MulModAdding(Branch|Select|Floor|Control)'
+options=(--benchmark_filter="-$ratios")
+ratio_options=(--benchmark_filter="$ratios" --benchmark_repetitions=7)
 if [[ -n $quick ]]; then
   options=(--benchmark_filter='BM_MulMod(Halving|Adding)/(10|100|1000)$|BM_FibMod.*/(50|256|4096)$'
            --benchmark_min_time=0.001)
+  ratio_options=(--benchmark_filter="$ratios" --benchmark_repetitions=2 --benchmark_min_time=0.001)
   export RUNS=${RUNS:-1}
 fi
 echo "benchmarks${cpu:+ on processor $cpu}" >&2
 "${pin[@]}" "$benchmarks" --benchmark_out="$work/benchmarks.json" --benchmark_out_format=json \
   "${options[@]}" >&2
+"${pin[@]}" "$benchmarks" --benchmark_out="$work/ratios.json" --benchmark_out_format=json \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+  "${ratio_options[@]}" >&2
 
 compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' \
   "$root"/build/default/CMakeFiles/*/CMakeCXXCompiler.cmake | head -n 1)

@@ -5,8 +5,10 @@
 
 --results: a folder with one folder a kind of processor (bench/remake.sh
   names them vendor-family-model), each holding run.json (the processor and
-  the compiler), benchmarks.json (the benchmark suite's JSON output) and
-  mulmod-BUILD.json (bench/compare_mulmod.sh --json, one a build).
+  the compiler), benchmarks.json (the benchmark suite's JSON output),
+  ratios.json (mulmod's loops over operand ratios, repeated in turns: their
+  medians) and mulmod-BUILD.json (bench/compare_mulmod.sh --json, one a
+  build).
 --current: the kind whose benchmark curves are drawn: the run just made.
 --builds: the order of the builds in mulmod's table.
 --out: where README.md and the SVG pictures go (default: this folder).
@@ -45,13 +47,21 @@ class Run:
     """The benchmarks of one JSON file: time per call, the counters each
     benchmark records, and the library's fits."""
 
-    def __init__(self, path):
-        with open(path) as f:
-            data = json.load(f)
-        self.context = data["context"]
+    def __init__(self, *paths):
         self.times = {}  # name -> ns per call
         self.counters = {}  # name -> {counter: value}
         self.fits = {}  # family -> (coefficient in ns, big_o, rms)
+        self.context = None
+        for path in paths:
+            if os.path.isfile(path):
+                self.read(path)
+
+    def read(self, path):
+        """Adds one JSON file: its single runs, or, where the benchmarks were
+        repeated, their medians."""
+        with open(path) as f:
+            data = json.load(f)
+        self.context = self.context or data["context"]
         rms = {}
         standard = {"name", "family_index", "per_family_instance_index", "run_name", "run_type",
                     "repetitions", "repetition_index", "threads", "iterations", "real_time",
@@ -64,13 +74,20 @@ class Run:
                     self.fits[b["run_name"]] = [coefficient, b["big_o"], None]
                 elif b.get("aggregate_name") == "RMS":
                     rms[b["run_name"]] = b["rms"]
+                elif b.get("aggregate_name") == "median":
+                    self.add(b["run_name"], b, standard)
             else:
-                self.times[b["name"]] = b["cpu_time"] * TO_NS[b["time_unit"]]
-                self.counters[b["name"]] = {k: v for k, v in b.items()
-                                            if k not in standard and isinstance(v, (int, float))}
+                self.add(b["name"], b, standard)
         for family, value in rms.items():
             if family in self.fits:
                 self.fits[family][2] = value
+
+    def add(self, name, b, standard):
+        self.times[name] = b["cpu_time"] * TO_NS[b["time_unit"]]
+        self.counters[name] = {k: v for k, v in b.items()
+                               if k not in standard and isinstance(v, (int, float))}
+        if b.get("run_type") == "aggregate":
+            self.counters[name]["repetitions"] = b["repetitions"]
 
     def names(self, family):
         """The benchmarks FAMILY/n and FAMILY<...>, in the order of the run."""
@@ -120,7 +137,8 @@ def load_kinds(results):
         with open(run_path) as f:
             entry = {"run": json.load(f), "benchmarks": None, "mulmod": {}}
         if os.path.isfile(os.path.join(folder, "benchmarks.json")):
-            entry["benchmarks"] = Run(os.path.join(folder, "benchmarks.json"))
+            entry["benchmarks"] = Run(os.path.join(folder, "benchmarks.json"),
+                                      os.path.join(folder, "ratios.json"))
         for name in os.listdir(folder):
             match = re.fullmatch(r"mulmod-(.+)\.json", name)
             if match:
@@ -289,7 +307,8 @@ one a kind of processor, each made by one command on such a processor:
 {current['run']['command']}
 ```
 
-Processors measured:
+Processors measured (the same command on another kind of processor adds
+that kind beside these):
 
 {processors}
 
@@ -452,6 +471,7 @@ brackets):
         built_in = by_ratio("BM_MulModAddingBranchBuiltIn")
         select = by_ratio("BM_MulModAddingSelect")
         passes = run.counter("BM_MulModAddingFloor", "passes")
+        repetitions = run.counter("BM_MulModAddingFloor", "repetitions") or 1
         m = run.counter("BM_MulModAddingBranch", "m")
         rows = ["| a / m | branch | built in | add and select |", "|---|---:|---:|---:|"]
         for ratio in sorted(branch):
@@ -460,13 +480,21 @@ brackets):
                      f"{built_in[near[0]]:.2f}" if near else "",
                      f"{select[ratio]:.2f}" if ratio in select else ""]
             rows.append("| " + " | ".join(cells) + " |")
-        control_text = (f" The control took {control / floor:.2f} floors in the same run."
-                        if control else "")
+        control_text = ""
+        if control:
+            low, high = windows[0] if windows else (None, None)
+            control_text = f" The control took {control / floor:.2f} floors in the same run"
+            if low is not None and not low <= control / floor <= high:
+                control_text += (f", outside {low}–{high}: the floor ran slow in this run, so"
+                                 f" read these columns against one another, not as cycles.")
+            else:
+                control_text += "."
         say(f"""
 The benchmark suite, on `{args.current}`, shows how much of this holds for
 other operands: `mul_mod_adding` for {thousands(passes)} passes modulo {m},
 with a as a fraction of m, in cycles a pass (time over the floor's,
-{time_text(floor)}).{control_text} "Branch" has the operands known only at run
+{time_text(floor)}), each the median of {repetitions} runs taken in turns
+with the others.{control_text} "Branch" has the operands known only at run
 time; "built in" has them known to the compiler, as in mulmod.
 
 {chr(10).join(rows)}
