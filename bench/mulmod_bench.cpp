@@ -102,28 +102,19 @@ void BM_MulModAddingSelect(benchmark::State& state) {
 }
 BENCHMARK(BM_MulModAddingSelect)->Apply(operand_ratios);
 
-void BM_MulModAddingFloor(benchmark::State& state) {
+// The floor (one addition a pass) and the control (two).
+template <int additions>
+void BM_MulModAddingAdditions(benchmark::State& state) {
   auto a = static_cast<std::uint32_t>(factor);
   std::int32_t n = passes;
   for (auto _ : state) {
     benchmark::DoNotOptimize(a);
     benchmark::DoNotOptimize(n);
-    benchmark::DoNotOptimize(one_addition_loop(a, n));
+    benchmark::DoNotOptimize(additions_loop<additions>(a, n));
   }
   state.counters["passes"] = passes;
 }
-BENCHMARK(BM_MulModAddingFloor);
-
-void BM_MulModAddingControl(benchmark::State& state) {
-  auto a = static_cast<std::uint32_t>(factor);
-  std::int32_t n = passes;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(a);
-    benchmark::DoNotOptimize(n);
-    benchmark::DoNotOptimize(two_additions_loop(a, n));
-  }
-  state.counters["passes"] = passes;
-}
-BENCHMARK(BM_MulModAddingControl);
+BENCHMARK(BM_MulModAddingAdditions<1>)->Name("BM_MulModAddingFloor");
+BENCHMARK(BM_MulModAddingAdditions<2>)->Name("BM_MulModAddingControl");
 
 }  // namespace

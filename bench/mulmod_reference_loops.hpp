@@ -51,48 +51,40 @@ inline std::int32_t add_and_select_loop(std::int32_t a, std::int32_t n, std::int
   return s;
 }
 
-// a*n modulo 2^32, as an unsigned sum (no signed overflow): n additions of a.
-inline std::uint32_t one_addition_loop(std::uint32_t a, std::int32_t n) {
+// additions*a*n modulo 2^32, as an unsigned sum (no signed overflow): n passes
+// of that many dependent additions of a. The floor makes one a pass, the
+// control two.
+template <int additions>
+inline std::uint32_t additions_loop(std::uint32_t a, std::int32_t n) {
+  static_assert(additions >= 1);
   std::uint32_t s = 0;
 #ifdef MODARITH_X86_ASM
   if (n > 0) {
     asm(".p2align 5\n"
         "1:\n\t"
+        ".rept %c[additions]\n\t"
         "addl %[a], %[s]\n\t"
+        ".endr\n\t"
         "decl %[n]\n\t"
         "jnz 1b"
         : [s] "+r"(s), [n] "+r"(n)
-        : [a] "r"(a)
+        : [a] "r"(a), [additions] "i"(additions)
         : "cc");
   }
 #else
   for (std::int32_t pass = 0; pass < n; ++pass) {
-    s += a;
+    for (int k = 0; k < additions; ++k) {
+      s += a;
+    }
   }
 #endif
   return s;
 }
 
-// 2*a*n modulo 2^32, as an unsigned sum: n passes of two dependent additions.
+inline std::uint32_t one_addition_loop(std::uint32_t a, std::int32_t n) {
+  return additions_loop<1>(a, n);
+}
+
 inline std::uint32_t two_additions_loop(std::uint32_t a, std::int32_t n) {
-  std::uint32_t s = 0;
-#ifdef MODARITH_X86_ASM
-  if (n > 0) {
-    asm(".p2align 5\n"
-        "1:\n\t"
-        "addl %[a], %[s]\n\t"
-        "addl %[a], %[s]\n\t"
-        "decl %[n]\n\t"
-        "jnz 1b"
-        : [s] "+r"(s), [n] "+r"(n)
-        : [a] "r"(a)
-        : "cc");
-  }
-#else
-  for (std::int32_t pass = 0; pass < n; ++pass) {
-    s += a;
-    s += a;
-  }
-#endif
-  return s;
+  return additions_loop<2>(a, n);
 }
