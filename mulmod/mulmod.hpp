@@ -60,11 +60,12 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
 //   addition of a, the next pass being sure to subtract, and merge passes:
 //   -fno-thread-jumps -fno-tree-dominator-opts -fno-tree-vrp keep every pass,
 //   -fno-if-conversion(2) keep the branch, and every block starts a 32-byte
-//   line of its own (-falign-labels=32): packed closer, the same code ran up
-//   to half as fast again. The passes that fall through run into the padding
-//   before the next block: for 32-bit x86 the assembler is told the Pentium
-//   Pro (-Wa,-march=pentiumpro), so that it pads with true no-ops, not with
-//   copies of lea %esi, %esi that chain from pass to pass.
+//   line of its own (-falign-labels=32; packed closer, the same code took up
+//   to 1.6 cycles a pass on AMD family 25). The passes that fall through run
+//   into the padding before the next block: for 32-bit x86 the assembler is
+//   told the Pentium Pro (-Wa,-march=pentiumpro), so that it pads with true
+//   no-ops, not with copies of lea %esi, %esi that chain from pass to pass
+//   (1.2 cycles a pass on AMD family 25).
 // - Clang makes a select of any form of the step, and of the select form
 //   below its shortest chain. From Clang 15 on, -mllvm
 //   -x86-cmov-converter-force-all turns each select back into a branch, and

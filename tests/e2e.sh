@@ -311,7 +311,7 @@ case $check in
     # Enter, and how the output's own line ends fall, the console check
     # covers; here what counts is which run ended.
     as_lines() {
-      sed 's/ *$//' | grep -v '^$'
+      sed -e 's/ *$//' -e '/^$/d'
     }
     program=${command[${#command[@]} - 1]}
     runner=("${command[@]:0:${#command[@]}-1}")
