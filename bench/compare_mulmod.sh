@@ -90,7 +90,6 @@ suffix= wine=()
 if [[ -e $build/mulmod.exe ]]; then
   suffix=.exe wine=("$here/../cmake/wine-run.sh")
 fi
-names=(mulmod select control floor start)
 binaries=("$build/mulmod$suffix" "$build/bench/mulmod_adding_reference$suffix"
           "$build/bench/mulmod_control_reference$suffix" "$build/bench/mulmod_floor_reference$suffix"
           "$build/bench/mulmod_floor_reference$suffix")
@@ -154,14 +153,17 @@ for ((try = 0; try < tries; try++)); do
       k=$(((i + j) % ${#binaries[@]}))
       times[k]=$(seconds_of "$k")
     done
-    awk -v i="$((i + 1))" -v low="$control_low" -v high="$control_high" -v t="${times[*]}" 'BEGIN {
+    # Shown, and kept in $rounds: the five times, the three cycles, whether
+    # the round counts.
+    awk -v i="$((i + 1))" -v low="$control_low" -v high="$control_high" -v t="${times[*]}" \
+      -v rounds="$rounds" 'BEGIN {
       split(t, v, " "); unit = v[4] - v[5]
       p = (v[1] - v[5]) / unit; s = (v[2] - v[5]) / unit; c = (v[3] - v[5]) / unit
       counts = c >= low && c <= high
       printf "%5d  %.3f   %.3f   %.3f    %.3f   %.3f   |                %.2f    %.2f    %.2f%s\n",
              i, v[1], v[2], v[3], v[4], v[5], p, s, c, counts ? "" : "  disturbed"
-      printf "%s %s %s %s %s %.4f %.4f %.4f %d\n", v[1], v[2], v[3], v[4], v[5], p, s, c, counts > "/dev/stderr"
-    }' 2>>"$rounds"
+      printf "%s %s %s %s %s %.4f %.4f %.4f %d\n", v[1], v[2], v[3], v[4], v[5], p, s, c, counts >> rounds
+    }'
   done
   counted=$(awk '$9 == 1' "$rounds" | wc -l)
   tried+=("${cpu:-none}")
@@ -202,7 +204,8 @@ if [[ -n $json ]]; then
     echo "    \"hypervisor\": $([[ $(field hypervisor "$processor") == yes ]] && echo true || echo false)},"
     echo "  \"control_range\": [$control_low, $control_high],"
     echo "  \"min_rounds\": $min_rounds,"
-    echo "  \"tries\": [$(IFS=,; echo "${tries_json[*]}" | sed 's/},{/}, {/g')],"
+    printf -v tries_text '%s, ' "${tries_json[@]}"
+    echo "  \"tries\": [${tries_text%, }],"
     echo "  \"refused\": $([[ -n $refused ]] && echo true || echo false),"
     echo "  \"rounds\": ["
     awk '{ printf "%s    {\"seconds\": {\"mulmod\": %s, \"select\": %s, \"control\": %s, \"floor\": %s, \"start\": %s}, \"cycles\": {\"mulmod\": %s, \"select\": %s, \"control\": %s}, \"counts\": %s}",

@@ -41,6 +41,13 @@ plt.rcParams.update({
 
 TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
+# The fields of a benchmark's JSON entry that the library writes; the others
+# are the counters that the benchmark records.
+LIBRARY_FIELDS = {"name", "family_index", "per_family_instance_index", "run_name", "run_type",
+                  "repetitions", "repetition_index", "threads", "iterations", "real_time",
+                  "cpu_time", "time_unit", "label", "aggregate_name", "aggregate_unit",
+                  "error_occurred", "error_message"}
+
 
 
 class Run:
@@ -63,10 +70,6 @@ class Run:
             data = json.load(f)
         self.context = self.context or data["context"]
         rms = {}
-        standard = {"name", "family_index", "per_family_instance_index", "run_name", "run_type",
-                    "repetitions", "repetition_index", "threads", "iterations", "real_time",
-                    "cpu_time", "time_unit", "label", "aggregate_name", "aggregate_unit",
-                    "error_occurred", "error_message"}
         for b in data["benchmarks"]:
             if b.get("run_type") == "aggregate":
                 if b.get("aggregate_name") == "BigO":
@@ -75,17 +78,17 @@ class Run:
                 elif b.get("aggregate_name") == "RMS":
                     rms[b["run_name"]] = b["rms"]
                 elif b.get("aggregate_name") == "median":
-                    self.add(b["run_name"], b, standard)
+                    self.add(b["run_name"], b)
             else:
-                self.add(b["name"], b, standard)
+                self.add(b["name"], b)
         for family, value in rms.items():
             if family in self.fits:
                 self.fits[family][2] = value
 
-    def add(self, name, b, standard):
+    def add(self, name, b):
         self.times[name] = b["cpu_time"] * TO_NS[b["time_unit"]]
         self.counters[name] = {k: v for k, v in b.items()
-                               if k not in standard and isinstance(v, (int, float))}
+                               if k not in LIBRARY_FIELDS and isinstance(v, (int, float))}
         if b.get("run_type") == "aggregate":
             self.counters[name]["repetitions"] = b["repetitions"]
 
@@ -146,10 +149,6 @@ def load_kinds(results):
                     entry["mulmod"][match.group(1)] = json.load(f)
         kinds[kind] = entry
     return kinds
-
-
-def thousands(n):
-    return f"{n:,}"
 
 
 def time_text(ns):
@@ -491,7 +490,7 @@ brackets):
                 control_text += "."
         say(f"""
 The benchmark suite, on `{args.current}`, shows how much of this holds for
-other operands: `mul_mod_adding` for {thousands(passes)} passes modulo {m},
+other operands: `mul_mod_adding` for {passes:,} passes modulo {m},
 with a as a fraction of m, in cycles a pass (time over the floor's,
 {time_text(floor)}), each the median of {repetitions} runs taken in turns
 with the others.{control_text} "Branch" has the operands known only at run

@@ -119,6 +119,29 @@ expect_status() {  # expected, actual
   [[ $2 -eq $1 ]] || fail "exit status $2, expected $1"
 }
 
+# A console as a person sees it: a tmux pane of 100 by 24 that runs the
+# command given, its standard error into $work/stderr and, once it ends, its
+# status into $work/status. The pane stays open a while after, so that its
+# last screen can still be read.
+start_pane() {  # COMMAND [ARG...]
+  printf '#!/usr/bin/env bash\n"$@" 2>%q\necho $? >%q\nsleep %d\n' "$work/stderr" \
+    "$work/status" "$timeout" >"$work/pane.sh"
+  tmux -S "$work/tmux" -f /dev/null new-session -d -s pane -x 100 -y 24 \
+    bash "$work/pane.sh" "$@"
+}
+
+# The pane's screen through FILTER, into $work/screen.
+capture_pane() {  # FILTER
+  tmux -S "$work/tmux" capture-pane -p -t pane 2>/dev/null | "$1" >"$work/screen"
+}
+
+# Until the pane's command has ended, or the deadline has passed.
+wait_for_status() {
+  while [[ ! -s $work/status ]] && [[ $SECONDS -lt $deadline ]]; do
+    sleep 0.1
+  done
+}
+
 expect_silent_stderr() {
   if [[ -s $work/stderr ]]; then
     fail "unexpected standard error:"
@@ -274,28 +297,20 @@ case $check in
       sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
     }
     { printf '%b' "${expected_output[$name]}"; echo; } | as_screen >"$work/expected_screen"
-    printf '#!/usr/bin/env bash\n"$@" 2>%q\necho $? >%q\n' "$work/stderr" "$work/status" \
-      >"$work/pane.sh"
-    screen() {
-      tmux -S "$work/tmux" capture-pane -p -t pane 2>/dev/null | as_screen >"$work/screen"
-    }
-    tmux -S "$work/tmux" -f /dev/null new-session -d -s pane -x 100 -y 24 \
-      bash "$work/pane.sh" "${command[@]}"
+    start_pane "${command[@]}"
     deadline=$((SECONDS + timeout))
-    while screen && ! cmp -s "$work/expected_screen" "$work/screen" && [[ ! -e $work/status ]] &&
-      [[ $SECONDS -lt $deadline ]]; do
+    while capture_pane as_screen && ! cmp -s "$work/expected_screen" "$work/screen" &&
+      [[ ! -e $work/status ]] && [[ $SECONDS -lt $deadline ]]; do
       sleep 0.1
     done
     sleep 0.3  # a program that does not wait would end, or print more, meanwhile
-    screen
+    capture_pane as_screen
     expect_file "the screen while the program waits" "$work/expected_screen" "$work/screen"
     if [[ -e $work/status ]]; then
       fail "the program ended without waiting for a key"
     else
       tmux -S "$work/tmux" send-keys -t pane Enter
-      while [[ ! -s $work/status ]] && [[ $SECONDS -lt $deadline ]]; do
-        sleep 0.1
-      done
+      wait_for_status
       if [[ -s $work/status ]]; then
         expect_status 0 "$(cat "$work/status")"
       else
@@ -326,21 +341,14 @@ case $check in
     printf '%s\n' "$output" | as_lines >"$work/one_run"
     { cat "$work/one_run"; echo FIRST; cat "$work/one_run"; } >"$work/first_ended"
     { cat "$work/first_ended"; echo SECOND; } >"$work/both_ended"
-    # The pane stays open after the runs, so that its last screen can be read.
-    printf '#!/usr/bin/env bash\n"$@" 2>%q\necho $? >%q\nsleep %d\n' "$work/stderr" \
-      "$work/status" "$timeout" >"$work/pane.sh"
-    screen() {
-      tmux -S "$work/tmux" capture-pane -p -t pane 2>/dev/null | as_lines >"$work/screen"
-    }
     wait_for_screen() {  # FILE: until the screen shows it, or the deadline
-      while screen && ! cmp -s "$1" "$work/screen" && [[ $SECONDS -lt $deadline ]]; do
+      while capture_pane as_lines && ! cmp -s "$1" "$work/screen" && [[ $SECONDS -lt $deadline ]]; do
         sleep 0.1
       done
       sleep 0.5  # a run that does not wait would end meanwhile
-      screen
+      capture_pane as_lines
     }
-    tmux -S "$work/tmux" -f /dev/null new-session -d -s pane -x 100 -y 24 \
-      bash "$work/pane.sh" "${twice[@]}"
+    start_pane "${twice[@]}"
     deadline=$((SECONDS + timeout))
     wait_for_screen "$work/one_run"
     expect_file "the screen while the first run waits" "$work/one_run" "$work/screen"
@@ -350,10 +358,8 @@ case $check in
       "$work/first_ended" "$work/screen"
     [[ ! -e $work/status ]] || fail "one Enter ended both runs"
     tmux -S "$work/tmux" send-keys -t pane Enter
-    while [[ ! -s $work/status ]] && [[ $SECONDS -lt $deadline ]]; do
-      sleep 0.1
-    done
-    screen
+    wait_for_status
+    capture_pane as_lines
     expect_file "the screen after a second Enter" "$work/both_ended" "$work/screen"
     if [[ -s $work/status ]]; then
       expect_status 0 "$(cat "$work/status")"

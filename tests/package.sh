@@ -54,11 +54,9 @@ if [[ -n $windows ]]; then
   expected_files=("${programs[@]/%/.exe}" README.txt LICENSE.txt)
   program_dir=$top
 else
-  expected_files=("${programs[@]/#/bin/}" "${programs[@]/#/share/man/man1/}"
+  pages=("${programs[@]/%/.1}")
+  expected_files=("${programs[@]/#/bin/}" "${pages[@]/#/share/man/man1/}"
                   share/doc/modular_arithmetic/README share/doc/modular_arithmetic/LICENSE)
-  for ((i = ${#programs[@]}; i < 2 * ${#programs[@]}; i++)); do
-    expected_files[i]+=.1
-  done
   program_dir=$top/bin
 fi
 printf '%s\n' "${expected_files[@]}" | sort >"$work/expected_files"
