@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 // a*b mod m, in [0, m), by halving a: the recursion goes down one level per bit
 // of a and rebuilds the product on the way back, doubling for every bit and
@@ -34,73 +35,112 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
 // at most one subtraction of m; 0 when n <= 0.
 // Exact for: 0 <= a < m, 1 <= m <= 2^31 - 1, any n. (The plain loop, which
 // forms s + a before comparing, needs m <= 2^30.)
-// No overflow: m - a lies in (0, m] and a - m in [-m, 0). The sum s is below m
-// between passes; a is added only when s < m - a, giving s + a < m, and a - m
+// No overflow: m - a lies in (0, m]. The sum s is below m between passes; a
+// is added only when s < m - a, giving s + a < m, and m - a is subtracted
 // only when s >= m - a, giving s + a - m in [0, m).
-// Cost: n passes of one comparison and one addition.
+// Cost: n passes, each one comparison and one addition, as a branch.
 //
-// Why this shape (the build files and the benchmarks point here). Each pass
-// waits for the one before, so the loop runs at the speed of what a pass
-// carries from s to the next s. As an addition and a select (cmov) that is
-// two steps. As a branch on s >= m - a, with one addition on each side, it is
-// one, as long as the processor predicts the branch: whether pass k subtracts
-// depends only on k*a mod m, a rotation pattern, which not every processor
-// learns as well (of those measured, AMD family 25 learns mulmod's, and
-// family 23 missed it often with one pass to a turn of the loop). Eight
-// passes to a turn, each with a branch of its own, give the predictor eight
-// branches to learn the pattern by, and leave one loop test per eight passes.
-// What that gives on each processor measured, in cycles a pass, is in
-// bench/README.md.
-//
-// What the compilers make of it, as built by CMakeLists.txt (checked in the
-// disassembly; bench/README.md has the timings and the processors):
-// - GCC keeps the branch, one comparison and one addition a pass, in two
-//   columns of eight blocks (the passes that add a, those that add a - m).
-//   Knowing mulmod's operands it would also drop the comparison after each
-//   addition of a, the next pass being sure to subtract, and merge passes:
-//   -fno-thread-jumps -fno-tree-dominator-opts -fno-tree-vrp keep every pass,
-//   -fno-if-conversion(2) keep the branch, and every block starts a 32-byte
-//   line of its own (-falign-labels=32; packed closer, the same code took up
-//   to 1.6 cycles a pass on AMD family 25). The passes that fall through run
-//   into the padding before the next block: for 32-bit x86 the assembler is
-//   told the Pentium Pro (-Wa,-march=pentiumpro), so that it pads with true
-//   no-ops, not with copies of lea %esi, %esi that chain from pass to pass
-//   (1.2 cycles a pass on AMD family 25).
-// - Clang makes a select of any form of the step, and of the select form
-//   below its shortest chain. From Clang 15 on, -mllvm
-//   -x86-cmov-converter-force-all turns each select back into a branch, and
-//   -mllvm -align-all-blocks=5 gives each block its 32-byte line. Clang 14
-//   has no such option and builds eight selects to a turn.
-// Either way s takes the plain loop's values, pass by pass.
-constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n, std::int32_t m) {
-  const std::int32_t a_minus_m = a - m;
-  std::int32_t s = 0;
-#if defined(__clang__)
-  // The select form: s + (a - m), its sign, the select.
-  const auto pass = [&] {
-    const std::int32_t reduced = s + a_minus_m;  // s + a, less m
-    s = reduced >= 0 ? reduced : s + a;
-  };
+// Why this shape: each pass waits for the one before, so the loop runs at the
+// speed of what a pass carries from s to the next s. With the comparison as a
+// predicted branch that is the addition alone; as a select it is two steps.
+// Left to themselves, compilers make the select, merge passes where they know
+// the operands, or pack the branches tight. So where GNU-style x86 assembly
+// is understood (GCC, Clang) the passes are written out: eight to a turn, in
+// two columns (the passes that add a, those that subtract m - a), each pass a
+// 16-byte block of its addition and the next pass's comparison and branch.
+// Elsewhere, and in constant evaluation, the same passes in C++.
+// tests/mulmod_loop_shape.py checks the built loop; bench/README.md times it.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define MULMOD_ADDING_ASM 1
+// Pass k of a column, ending in the comparison for pass k + 1 and a jump to
+// the other column when that pass needs it.
+#define MULMOD_ADD_PASS(k, next) \
+  ".p2align 4\n1" #k             \
+  ":\n\t"                        \
+  "addl %[a], %[s]\n\t"          \
+  "cmpl %[m_minus_a], %[s]\n\t"  \
+  "jge 2" #next "f\n\t"
+#define MULMOD_SUBTRACT_PASS(k, next) \
+  ".p2align 4\n2" #k                  \
+  ":\n\t"                             \
+  "subl %[m_minus_a], %[s]\n\t"       \
+  "cmpl %[m_minus_a], %[s]\n\t"       \
+  "jl 1" #next "b\n\t"
+// GNU as pads 32-bit code with copies of lea %esi, %esi, which chain from pass
+// to pass, unless told of a processor with true multi-byte no-ops.
+#if defined(__i386__) && !defined(__clang__)
+#define MULMOD_ARCH_PUSH ".arch push\n.arch pentiumpro\n\t"
+#define MULMOD_ARCH_POP "\n.arch pop"
 #else
+#define MULMOD_ARCH_PUSH ""
+#define MULMOD_ARCH_POP ""
+#endif
+#endif
+
+// A function of its own, never inlined nor specialised to its operands: the
+// program calls this code, whose machine code the tests read.
+[[gnu::noinline]] constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n,
+                                                        std::int32_t m) {
   const std::int32_t m_minus_a = m - a;
-  const auto pass = [&] {
-    if (s >= m_minus_a) {  // s + a >= m: add a and subtract m
-      s += a_minus_m;
+  std::int32_t s = 0;
+#if defined(MULMOD_ADDING_ASM)
+  if (!std::is_constant_evaluated()) {
+    if (n <= 0) {
+      return 0;
+    }
+    std::int32_t turns = n / 8;
+    std::int32_t rest = n % 8;
+    asm(MULMOD_ARCH_PUSH
+        "testl %[turns], %[turns]\n\t"
+        "jz 8f\n\t"
+        "cmpl %[m_minus_a], %[s]\n\t"
+        "jl 10f\n\t"
+        "jmp 20f\n\t"
+        MULMOD_ADD_PASS(0, 1) MULMOD_ADD_PASS(1, 2) MULMOD_ADD_PASS(2, 3) MULMOD_ADD_PASS(3, 4)
+        MULMOD_ADD_PASS(4, 5) MULMOD_ADD_PASS(5, 6) MULMOD_ADD_PASS(6, 7)
+        ".p2align 4\n17:\n\t"  // the turn's last pass: then the next turn's first
+        "addl %[a], %[s]\n\t"
+        "decl %[turns]\n\t"
+        "jz 8f\n\t"
+        "cmpl %[m_minus_a], %[s]\n\t"
+        "jl 10b\n\t"  // else on into 20
+        MULMOD_SUBTRACT_PASS(0, 1) MULMOD_SUBTRACT_PASS(1, 2) MULMOD_SUBTRACT_PASS(2, 3)
+        MULMOD_SUBTRACT_PASS(3, 4) MULMOD_SUBTRACT_PASS(4, 5) MULMOD_SUBTRACT_PASS(5, 6)
+        MULMOD_SUBTRACT_PASS(6, 7)
+        ".p2align 4\n27:\n\t"
+        "subl %[m_minus_a], %[s]\n\t"
+        "decl %[turns]\n\t"
+        "jz 8f\n\t"
+        "cmpl %[m_minus_a], %[s]\n\t"
+        "jge 20b\n\t"
+        "jmp 10b\n"
+        "8:\n\t"  // the last n % 8 passes, one to a turn
+        "testl %[rest], %[rest]\n\t"
+        "jz 9f\n"
+        "5:\n\t"
+        "cmpl %[m_minus_a], %[s]\n\t"
+        "jl 6f\n\t"
+        "subl %[m_minus_a], %[s]\n\t"
+        "decl %[rest]\n\t"
+        "jnz 5b\n\t"
+        "jmp 9f\n"
+        "6:\n\t"
+        "addl %[a], %[s]\n\t"
+        "decl %[rest]\n\t"
+        "jnz 5b\n"
+        "9:" MULMOD_ARCH_POP
+        : [s] "+r"(s), [turns] "+r"(turns), [rest] "+r"(rest)
+        : [a] "r"(a), [m_minus_a] "r"(m_minus_a)
+        : "cc");
+    return s;
+  }
+#endif
+  for (std::int32_t pass = 0; pass < n; ++pass) {
+    if (s >= m_minus_a) {  // s + a >= m
+      s -= m_minus_a;
     } else {
       s += a;
     }
-  };
-#endif
-  constexpr std::int32_t passes_per_turn = 8;
-  std::int32_t left = n;
-  for (; left >= passes_per_turn; left -= passes_per_turn) {
-#pragma GCC unroll 8
-    for (std::int32_t k = 0; k < passes_per_turn; ++k) {
-      pass();
-    }
-  }
-  for (; left > 0; --left) {
-    pass();
   }
   return s;
 }
