@@ -39,11 +39,10 @@ void BM_MulModAdding(benchmark::State& state) {
 }
 BENCHMARK(BM_MulModAdding)->RangeMultiplier(10)->Range(10, 100'000'000)->Complexity(benchmark::oN);
 
-// mul_mod_adding against the add-and-select form and the one-addition floor,
-// 10^7 passes, over operand ratios a/m: whether pass k subtracts depends only
-// on k*a mod m, so the ratio sets the pattern that the branch predictor must
-// learn (mulmod/mulmod.hpp, at mul_mod_adding). Argument: a in millionths of
-// m. Each records its operands and passes as counters.
+// mul_mod_adding against its yardsticks (bench/README.md), 10^7 passes, over
+// operand ratios a/m: whether pass k subtracts depends only on k*a mod m, so
+// the ratio sets the pattern that the branch predictor must learn. Argument:
+// a in millionths of m. Each records its operands and passes as counters.
 constexpr std::int32_t passes = 10'000'000;
 
 void operand_ratios(benchmark::internal::Benchmark* benchmark) {

@@ -1,16 +1,10 @@
 // The yardsticks of mulmod's adding loop, each making passes over the same
 // operands, written in assembly on x86 so that each stays exactly what it is
-// whatever the compiler does (elsewhere in C++):
-// - add_and_select_loop: the add-and-select form; each pass carries one
-//   addition and one select (cmov) from s to the next s.
-// - one_addition_loop: the floor of any loop that makes every pass; each pass
-//   carries one addition and nothing else (its sum is not reduced). Its time
-//   per pass is the unit in which the others are given, one cycle on any
-//   x86-64 (one dependent addition, one taken branch).
-// - two_additions_loop: the control, the floor's loop with two dependent
-//   additions a pass: two floors on any x86-64, so a round that gives it
-//   anything else was disturbed.
-// Why mulmod's own loop is neither: mulmod/mulmod.hpp, at mul_mod_adding.
+// whatever the compiler does (elsewhere in C++). How they are used, and why:
+// bench/README.md.
+// - add_and_select_loop: an addition and a select (cmov) a pass.
+// - one_addition_loop: the floor, one addition a pass (its sum not reduced).
+// - two_additions_loop: the control, two dependent additions a pass.
 #pragma once
 
 #include <cstdint>

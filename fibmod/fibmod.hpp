@@ -15,8 +15,7 @@
 // result is 0.
 // No overflow: every pair value is below m, so no value formed exceeds
 // 3(m-1)^2 = 2147329548 < 2^31 for m = 26755. The bound is sufficient, not
-// tight: the nearest overflow found past it is at m = 26887, n = 512 (none
-// for n below 4096 up to m = 26886).
+// tight (the nearest overflow past it: in the tests).
 // Cost: one pass per bit of n, each of at most 9 multiplications and 4
 // reductions of fewer than 3m subtractions.
 constexpr std::int32_t fib_mod_binary(std::int32_t n, std::int32_t m) {

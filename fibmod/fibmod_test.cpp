@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/compile_time_rows.hpp"
+
 namespace {
 
 constexpr std::int32_t int32_max = INT32_MAX;
@@ -93,17 +95,6 @@ constexpr Case cases[] = {
     {100, largest_modulus, plain_fibonacci(100, largest_modulus)},
 };
 
-// Each row of a table checked at compile time, as a constant evaluation of its
-// own: a call that overflowed would not compile, and no row uses up the
-// compiler's step budget for another.
-template <const auto& table, std::size_t row>
-constexpr bool row_holds = table[row].holds();
-template <const auto& table, std::size_t... rows>
-constexpr bool rows_hold(std::index_sequence<rows...>) {
-  return (row_holds<table, rows> && ...);
-}
-template <const auto& table>
-constexpr bool all_rows_hold = rows_hold<table>(std::make_index_sequence<std::size(table)>());
 static_assert(all_rows_hold<cases>);
 
 TEST(FibModBinary, Cases) {

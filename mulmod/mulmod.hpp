@@ -47,7 +47,7 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
 // the operands, or pack the branches tight. So where GNU-style x86 assembly
 // is understood (GCC, Clang) the passes are written out: eight to a turn, in
 // two columns (the passes that add a, those that subtract m - a), each pass a
-// 16-byte block of its addition and the next pass's comparison and branch.
+// 32-byte block of its addition and the next pass's comparison and branch.
 // Elsewhere, and in constant evaluation, the same passes in C++.
 // tests/mulmod_loop_shape.py checks the built loop; bench/README.md times it.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -55,13 +55,13 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
 // Pass k of a column, ending in the comparison for pass k + 1 and a jump to
 // the other column when that pass needs it.
 #define MULMOD_ADD_PASS(k, next) \
-  ".p2align 4\n1" #k             \
+  ".p2align 5\n1" #k             \
   ":\n\t"                        \
   "addl %[a], %[s]\n\t"          \
   "cmpl %[m_minus_a], %[s]\n\t"  \
   "jge 2" #next "f\n\t"
 #define MULMOD_SUBTRACT_PASS(k, next) \
-  ".p2align 4\n2" #k                  \
+  ".p2align 5\n2" #k                  \
   ":\n\t"                             \
   "subl %[m_minus_a], %[s]\n\t"       \
   "cmpl %[m_minus_a], %[s]\n\t"       \
@@ -98,7 +98,7 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
         "jmp 20f\n\t"
         MULMOD_ADD_PASS(0, 1) MULMOD_ADD_PASS(1, 2) MULMOD_ADD_PASS(2, 3) MULMOD_ADD_PASS(3, 4)
         MULMOD_ADD_PASS(4, 5) MULMOD_ADD_PASS(5, 6) MULMOD_ADD_PASS(6, 7)
-        ".p2align 4\n17:\n\t"  // the turn's last pass: then the next turn's first
+        ".p2align 5\n17:\n\t"  // the turn's last pass: then the next turn's first
         "addl %[a], %[s]\n\t"
         "decl %[turns]\n\t"
         "jz 8f\n\t"
@@ -107,7 +107,7 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
         MULMOD_SUBTRACT_PASS(0, 1) MULMOD_SUBTRACT_PASS(1, 2) MULMOD_SUBTRACT_PASS(2, 3)
         MULMOD_SUBTRACT_PASS(3, 4) MULMOD_SUBTRACT_PASS(4, 5) MULMOD_SUBTRACT_PASS(5, 6)
         MULMOD_SUBTRACT_PASS(6, 7)
-        ".p2align 4\n27:\n\t"
+        ".p2align 5\n27:\n\t"
         "subl %[m_minus_a], %[s]\n\t"
         "decl %[turns]\n\t"
         "jz 8f\n\t"

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/compile_time_rows.hpp"
+
 namespace {
 
 constexpr std::int32_t two_pow_30 = 1 << 30;
@@ -73,17 +75,6 @@ constexpr AddingCase adding_cases[] = {
     {8, 7, 7, 7},  // a = m + 1, outside the range: 56 mod 7 is 0, the sum never below m
 };
 
-// Each row of a table checked at compile time, as a constant evaluation of its
-// own: a call that overflowed would not compile, and no row uses up the
-// compiler's step budget for another.
-template <const auto& table, std::size_t row>
-constexpr bool row_holds = table[row].holds();
-template <const auto& table, std::size_t... rows>
-constexpr bool rows_hold(std::index_sequence<rows...>) {
-  return (row_holds<table, rows> && ...);
-}
-template <const auto& table>
-constexpr bool all_rows_hold = rows_hold<table>(std::make_index_sequence<std::size(table)>());
 static_assert(all_rows_hold<halving_cases>);
 static_assert(all_rows_hold<adding_cases>);
 

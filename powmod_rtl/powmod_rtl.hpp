@@ -12,11 +12,10 @@
 // Exact for: 0 <= base <= 46340, 1 <= m <= 46341, any exp.
 // No overflow: the first product into r is base itself and the first square is
 // at most 46340^2 = 2147395600 < 2^31; after that both factors of every product
-// are below m <= 46341. The bound on base is tight; the one on m is sufficient:
-// the nearest overflow found past it is at m = 46346, pow_mod_rtl(8407, 2, m),
-// whose first square leaves 46345. It overflows in the squaring that follows
-// the last bit of exp, 46345^2 > 2^31 - 1, a square whose value is never used:
-// the loop squares base once more than any product needs.
+// are below m <= 46341. The bound on base is tight; the one on m is sufficient
+// (the nearest overflow past it: in the tests). Past it the first to overflow
+// is the squaring that follows the last bit of exp, a square whose value is
+// never used: the loop squares base once more than any product needs.
 // Cost: one squaring per bit of exp, one multiplication per 1 bit. Each is
 // followed by fewer than m subtractions, except the first squaring of a base
 // not below m, which takes about base^2 / m.

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/compile_time_rows.hpp"
+
 namespace {
 
 constexpr std::int32_t int32_max = INT32_MAX;
@@ -109,17 +111,6 @@ constexpr RepeatedCase repeated_cases[] = {
     {48718, 10, 44080, exact_power(48718, 10, 44080)},  // (m - 1) * base just below 2^31
 };
 
-// Each row of a table checked at compile time, as a constant evaluation of its
-// own: a call that overflowed would not compile, and no row uses up the
-// compiler's step budget for another.
-template <const auto& table, std::size_t row>
-constexpr bool row_holds = table[row].holds();
-template <const auto& table, std::size_t... rows>
-constexpr bool rows_hold(std::index_sequence<rows...>) {
-  return (row_holds<table, rows> && ...);
-}
-template <const auto& table>
-constexpr bool all_rows_hold = rows_hold<table>(std::make_index_sequence<std::size(table)>());
 static_assert(all_rows_hold<rtl_cases>);
 static_assert(all_rows_hold<repeated_cases>);
 

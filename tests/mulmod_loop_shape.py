@@ -24,7 +24,7 @@ REGISTER = r"%[a-z0-9]+"
 
 
 def functions(disassembly):
-    """{symbol: [(address, mnemonic, operands)]} from objdump -d."""
+    """{symbol: [(address, mnemonic, operands)]} from objdump -d (GNU or LLVM)."""
     found, current = {}, None
     for line in disassembly.splitlines():
         header = re.match(r"^([0-9a-f]+) <(.+)>:$", line)
@@ -36,13 +36,14 @@ def functions(disassembly):
             mnemonic, operands = instruction.group(2), instruction.group(3)
             if mnemonic in ("data16", "cs", "ds", "rex", "rex.W", "bnd", "notrack"):
                 continue  # a prefix objdump shows apart
-            current.append((int(instruction.group(1), 16), mnemonic, operands.split("#")[0].strip()))
+            operands = re.sub(r"\s+", "", operands.split("#")[0])  # llvm-objdump: "%a, %b"
+            current.append((int(instruction.group(1), 16), mnemonic, operands))
     return found
 
 
 def target(operands):
-    match = re.match(r"^([0-9a-f]+)\b", operands)
-    return int(match.group(1), 16) if match else None
+    match = re.match(r"^(0x)?([0-9a-f]+)<", operands)
+    return int(match.group(2), 16) if match else None
 
 
 def is_pass_addition(mnemonic, operands):
