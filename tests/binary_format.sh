@@ -5,8 +5,9 @@
 #
 # windows-console: a PE32 console program for Intel 80386 that imports no DLL
 # beyond the system's (KERNEL32.dll and msvcrt.dll), and whose code uses no
-# MMX or SSE register: it needs no processor beyond a Pentium Pro (i686). linux-i386: a 32-bit ELF
-# program for Intel 80386.
+# MMX, SSE or AVX register (%mm, %xmm, %ymm, %zmm): it needs no processor
+# beyond a Pentium Pro (i686). linux-i386: a 32-bit ELF program for Intel
+# 80386.
 set -u
 export LC_ALL=C
 [[ $# -eq 3 ]] || { echo "usage: binary_format.sh windows-console|linux-i386 OBJDUMP PROGRAM" >&2; exit 2; }
@@ -26,8 +27,8 @@ case $kind in
     expect "a PE32 file" 'file format pei-i386$'
     expect "for Intel 80386" '^architecture: i386,'
     expect "a console program" '^Subsystem[[:space:]]+00000003'
-    if "$objdump" -d "$program" | grep -Eq '%x?mm[0-9]'; then
-      echo "FAIL [$program]: uses MMX or SSE registers, which a Pentium Pro lacks" >&2
+    if "$objdump" -d "$program" | grep -Eq '%[xyz]?mm[0-9]'; then
+      echo "FAIL [$program]: uses MMX, SSE or AVX registers, which a Pentium Pro lacks" >&2
       failures=$((failures + 1))
     fi
     dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr '[:upper:]' '[:lower:]' | sort -u)

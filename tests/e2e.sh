@@ -6,6 +6,10 @@
 # CASE is one of:
 #   eof        standard input at end of file: exact output, status 0, silent stderr
 #   arguments  the same with arguments on the command line, which are ignored
+#   stdin-closed  standard input closed: the closing read fails, which ends the
+#              wait as end of input does: exact output, status 0, silent stderr
+#   stdin-directory  the same with standard input a directory, which cannot be
+#              read
 #   held-open  standard input left open: all output arrives while the program
 #              waits at its closing read; one character, with standard input
 #              still open, then ends it with 0, and nothing more is printed
@@ -32,7 +36,11 @@
 #   cut        standard output a file that cannot grow past k bytes, for every k
 #              short of the whole output: the first k bytes, the diagnostic and 1
 #   broken-pipe  standard output a pipe with no reader, SIGPIPE ignored: the
-#              diagnostic and 1 (with SIGPIPE at its default the signal ends it)
+#              diagnostic and 1
+#   sigpipe    the same with SIGPIPE at its default, whatever the tests were
+#              started with: the signal ends the program, which says nothing
+#   sigxfsz    standard output a file that cannot grow at all, SIGXFSZ at its
+#              default: the signal ends the program, which says nothing
 #   fail-once  the k-th write of standard output fails once with EIO, for every
 #              k up to the number of writes, later ones would succeed, with
 #              standard output a file and a character device (/dev/null): the
@@ -192,6 +200,17 @@ case $check in
     args=()
     [[ $check == arguments ]] && args=(--help -x 42 "two words" '')
     "${command[@]}" "${args[@]}" </dev/null >"$work/stdout" 2>"$work/stderr"
+    expect_status 0 $?
+    expect_file "standard output" "$work/expected" "$work/stdout"
+    expect_silent_stderr
+    ;;
+
+  stdin-closed | stdin-directory)
+    if [[ $check == stdin-closed ]]; then
+      "${command[@]}" <&- >"$work/stdout" 2>"$work/stderr"
+    else
+      "${command[@]}" </ >"$work/stdout" 2>"$work/stderr"
+    fi
     expect_status 0 $?
     expect_file "standard output" "$work/expected" "$work/stdout"
     expect_silent_stderr
@@ -417,6 +436,30 @@ case $check in
     expect_status 1 $?
     exec 4>&-
     expect_write_error "$broken_pipe"
+    ;;
+
+  sigpipe)
+    mkfifo "$work/stdout_pipe"
+    exec 3<>"$work/stdout_pipe" 4>"$work/stdout_pipe"
+    exec 3<&-  # no reader left
+    env --default-signal=PIPE "${command[@]}" </dev/null >&4 2>"$work/stderr"
+    status=$?
+    expect_status $((128 + $(kill -l PIPE))) "$status"
+    exec 4>&-
+    expect_silent_stderr
+    ;;
+
+  sigxfsz)
+    # Standard error goes through a pipe, which the limit does not cover.
+    mkfifo "$work/stderr_pipe"
+    cat "$work/stderr_pipe" >"$work/stderr" &
+    reader=$!
+    env --default-signal=XFSZ prlimit --fsize=0:unlimited -- "${command[@]}" </dev/null \
+      >"$work/stdout" 2>"$work/stderr_pipe"
+    status=$?
+    wait "$reader"
+    expect_status $((128 + $(kill -l XFSZ))) "$status"
+    expect_silent_stderr
     ;;
 
   fail-once)

@@ -7,10 +7,11 @@
 # Each must hold the six programs and the two texts and nothing else, and,
 # for Linux, a manual page for each program; every program is then run from
 # there (a Windows one under Wine) with its exact output checked. The Linux
-# package's programs need no shared library; its README is plain ASCII,
-# names every program, holds no build commands and names no file that is not
-# there; every manual page renders without a warning, and the output it shows
-# is what its program prints. A Windows package holds the programs stripped,
+# README is plain ASCII, names every program, holds no build commands, names
+# no file that is not there, and says truly how the programs are linked and
+# for what machine; every manual page renders without a warning, and the
+# output it shows under man, in a Unicode locale and in C, is what its program
+# prints. A Windows package holds the programs stripped,
 # LICENSE.txt with CR LF line ends, and a README.txt of plain ASCII in CR LF.
 set -u
 export LC_ALL=C
@@ -27,8 +28,31 @@ usage() {
 mode=$1 what=$(realpath "$2") windows=
 [[ ${3:-} == --windows ]] && windows=1
 
+# The tools it needs, named once, with their Debian packages.
+missing=() packages=()
+need() {  # command, package
+  command -v "$1" >/dev/null || { missing+=("$1"); packages+=("$2"); }
+}
+need cmake cmake
+if [[ -n $windows ]]; then
+  need wine wine
+  command -v i686-w64-mingw32-objdump >/dev/null || need objdump binutils
+else
+  need groff groff-base
+  need man man-db
+  need readelf binutils
+fi
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "package.sh: ${missing[*]} not found; on Debian: apt-get install -y ${packages[*]}" >&2
+  exit 2
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# What a build command looks like in a text for users: a build tool, a
+# compiler or a package manager as a word, a line that starts with make, or
+# Markdown's code fence.
+build_commands='(^|[[:space:]])(cmake|ctest|apt-get|dpkg|ninja|gcc|g\+\+|clang|clang\+\+|[a-z0-9_]+-w64-mingw32-[a-z0-9+-]+)([[:space:]]|$)|^[[:space:]]*(make|sudo|apt)([[:space:]]|$)|```'
 failures=0
 fail() {
   echo "FAIL [$mode $(basename "$what")]: $*" >&2
@@ -85,7 +109,7 @@ if [[ -n $windows ]]; then
     grep -q "$program\.exe" "$readme" || fail "README.txt does not name $program.exe"
   done
   grep -q 'Enter' "$readme" || fail "README.txt does not say to press Enter"
-  if grep -Eiq 'cmake|apt-get|ctest|```' "$readme"; then
+  if grep -Eiq "$build_commands" "$readme"; then
     fail "README.txt holds build commands or Markdown"
   fi
   objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump)
@@ -105,27 +129,63 @@ if [[ -z $windows ]]; then
   for program in "${programs[@]}"; do
     grep -qw "$program" "$readme" || fail "README does not name $program"
   done
-  if grep -Eiq 'cmake|apt-get|ctest|README\.md|```' "$readme"; then
+  if grep -Eiq "$build_commands|README\.md" "$readme"; then
     fail "README holds build commands, Markdown or the developers' README"
   fi
   # Every path it names under bin/ or share/ is there.
   for path in $(grep -Eo '\b(bin|share)/[[:alnum:]_./]*' "$readme" | sed 's/[.]*$//' | sort -u); do
     [[ -e $top/$path ]] || fail "README names $path, which is not there"
   done
+  # How the README says the programs are linked, and for what machine,
+  # against what they need and what they are.
+  needed=$(for program in "${programs[@]}"; do
+    readelf -d "$program_dir/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+  done | sort -u | tr '\n' ' ')
+  if grep -q 'linked statically' "$readme"; then
+    [[ -z $needed ]] || fail "README says the programs are linked statically, but they need $needed"
+  elif grep -q 'linked dynamically' "$readme"; then
+    [[ -n $needed ]] || fail "README says the programs are linked dynamically, but they need no shared library"
+  else
+    fail "README does not say how the programs are linked"
+  fi
+  case $(readelf -h "$program_dir/mulmod" | sed -n 's/^ *Machine: *//p') in
+    *X86-64*) machine=x86-64 ;;
+    *80386*) machine="32-bit x86" ;;
+    *) machine=unknown ;;
+  esac
+  grep -q "for $machine" "$readme" || fail "README does not say that the programs are for $machine"
+
+  # Each manual page renders without a warning, and its OUTPUT reads under
+  # man as the program prints it: each line end marked (a Unicode mark, or $
+  # where the locale has no Unicode), and what a screen cannot show, the
+  # spaces at the very end, said in words.
   for program in "${programs[@]}"; do
     page=$top/share/man/man1/$program.1
     [[ -f $page ]] || continue
     warnings=$(groff -man -ww -z "$page" 2>&1) || fail "$program.1 does not render"
     [[ -z $warnings ]] || fail "$program.1 renders with warnings: $warnings"
-    # The example under OUTPUT, as the page writes it (\& alone: an empty
-    # line), against what the program prints.
-    sed -n '/^\.SH OUTPUT/,/^\.SH/p' "$page" | sed -n '/^\.EX$/,/^\.EE$/p' | sed '1d;$d' |
-      sed 's/^\\&$//' >"$work/page_output"
-    [[ -s $work/page_output ]] || fail "$program.1 shows no output under OUTPUT"
     "$program_dir/$program" </dev/null >"$work/printed"
-    [[ -z $(tail -c 1 "$work/printed") ]] || echo >>"$work/printed"
-    cmp -s "$work/printed" "$work/page_output" ||
-      fail "$program.1 shows an output other than its program's: $(diff "$work/printed" "$work/page_output" | head -5)"
+    # The printed text as a screen shows it: spaces at the very end dropped.
+    sed '$s/ *$//' "$work/printed" >"$work/printed_screen"
+    [[ -n $(tail -c 1 "$work/printed") ]] || cp "$work/printed" "$work/printed_screen"
+    for locale in C.UTF-8 C; do
+      mark=$'\xe2\x8f\x8e'  # U+23CE in UTF-8
+      [[ $locale == C ]] && mark='$'
+      MANPAGER=cat MANWIDTH=200 LC_ALL=$locale man -l "$page" >"$work/rendered" 2>"$work/man_errors" ||
+        fail "man -l $program.1 failed: $(cat "$work/man_errors")"
+      # The example: the second paragraph under OUTPUT, less man's indent.
+      awk '/^OUTPUT$/ { on = 1; next } on && /^[A-Z]/ { exit }
+           on && /^$/ { blank++; next } on && blank == 1' "$work/rendered" | sed 's/^       //' |
+        awk -v mark="$mark" '{ n = length(mark); line = $0
+          if (substr(line, length(line) - n + 1) == mark) print substr(line, 1, length(line) - n)
+          else printf "%s", line }' >"$work/page_output"
+      cmp -s "$work/printed_screen" "$work/page_output" ||
+        fail "$program.1 under man ($locale) shows an output other than its program's: $(diff <(od -c "$work/printed_screen") <(od -c "$work/page_output") | head -6)"
+    done
+    if [[ $(tail -c 1 "$work/printed") == " " ]]; then
+      sed -n '/^OUTPUT$/,/^$/p' "$work/rendered" | grep -q 'ends with a space' ||
+        fail "$program.1 does not say that its text ends with a space"
+    fi
   done
 fi
 
