@@ -77,5 +77,5 @@ for build in "${builds[@]}"; do
 done
 
 "$python" "$here/report.py" --results "$out/results" --current "$kind" --builds "${builds[*]}" \
-  --out "$out"
+  --seconds "$SECONDS" --out "$out"
 echo "wrote $out/README.md" >&2

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Writes the tables and pictures of bench/README.md from the runs in results/.
 
-  report.py --results DIR --current KIND [--builds "BUILD ..."] [--out DIR]
+  report.py --results DIR --current KIND [--builds "BUILD ..."] [--seconds N] [--out DIR]
 
 Each folder of DIR holds one kind of processor's run (bench/remake.sh):
 processor.json, benchmarks.json and ratios.json (the benchmark suite) and
 mulmod-BUILD.json (bench/time_mulmod.py). The curves are KIND's; --builds
-orders mulmod's table. The README's prose is its own: this script replaces only
+orders mulmod's table; --seconds is how long the run took. The README's prose is its own: this script replaces only
 what stands between a "<!-- begin NAME -->" line and its "<!-- end NAME -->",
 and writes the result and the pictures to --out (default: bench/). It refuses
 a suite built without optimisation, and shows such a build of mulmod as
@@ -280,6 +280,7 @@ def main():
     parser.add_argument("--results", required=True)
     parser.add_argument("--current", required=True)
     parser.add_argument("--builds", default="", help="the builds' order, separated by spaces")
+    parser.add_argument("--seconds", type=int)
     parser.add_argument("--out", default=HERE)
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
@@ -297,6 +298,9 @@ def main():
                 print(f"report.py: {kind} {build} refused, built without optimisation "
                       f"({r['compile_options']})", file=sys.stderr)
     found = sections(kinds, args.current, args.builds.split(), args.out)
+    if args.seconds is not None:
+        found["duration"] = (f"The last run, on `{args.current}`, took {args.seconds // 60} min "
+                             f"{args.seconds % 60} s.")
     with open(os.path.join(HERE, "README.md")) as f:
         template = f.read()
 
