@@ -3,8 +3,9 @@
 // whatever the compiler does (elsewhere in C++). How they are used, and why:
 // bench/README.md.
 // - add_and_select_loop: an addition and a select (cmov) a pass.
-// - one_addition_loop: the floor, one addition a pass (its sum not reduced).
-// - two_additions_loop: the control, two dependent additions a pass.
+// - one_addition_loop: the floor, one addition a pass (its sum not reduced),
+//   eight passes to a turn of its loop.
+// - two_additions_loop: the control, two dependent additions a pass, likewise.
 #pragma once
 
 #include <cstdint>
@@ -53,18 +54,32 @@ inline std::uint32_t additions_loop(std::uint32_t a, std::int32_t n) {
   static_assert(additions >= 1);
   std::uint32_t s = 0;
 #ifdef MODARITH_X86_ASM
-  if (n > 0) {
-    asm(".p2align 5\n"
-        "1:\n\t"
-        ".rept %c[additions]\n\t"
-        "addl %[a], %[s]\n\t"
-        ".endr\n\t"
-        "decl %[n]\n\t"
-        "jnz 1b"
-        : [s] "+r"(s), [n] "+r"(n)
-        : [a] "r"(a), [additions] "i"(additions)
-        : "cc");
-  }
+  // Eight passes to a turn of the loop, so that its branch costs nothing next
+  // to the additions; then the last n % 8 passes.
+  std::int32_t turns = n > 0 ? n / 8 : 0;
+  std::int32_t rest = n > 0 ? n % 8 : 0;
+  asm("testl %[turns], %[turns]\n\t"
+      "jz 2f\n\t"
+      ".p2align 5\n"
+      "1:\n\t"
+      ".rept 8 * %c[additions]\n\t"
+      "addl %[a], %[s]\n\t"
+      ".endr\n\t"
+      "decl %[turns]\n\t"
+      "jnz 1b\n"
+      "2:\n\t"
+      "testl %[rest], %[rest]\n\t"
+      "jz 4f\n"
+      "3:\n\t"
+      ".rept %c[additions]\n\t"
+      "addl %[a], %[s]\n\t"
+      ".endr\n\t"
+      "decl %[rest]\n\t"
+      "jnz 3b\n"
+      "4:"
+      : [s] "+r"(s), [turns] "+r"(turns), [rest] "+r"(rest)
+      : [a] "r"(a), [additions] "i"(additions)
+      : "cc");
 #else
   for (std::int32_t pass = 0; pass < n; ++pass) {
     for (int k = 0; k < additions; ++k) {
