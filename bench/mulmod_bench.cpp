@@ -73,22 +73,6 @@ void BM_MulModAddingBranch(benchmark::State& state) {
 }
 BENCHMARK(BM_MulModAddingBranch)->Apply(operand_ratios);
 
-// The same with the operands known to the compiler, as in mulmod, where it
-// may lay the passes out otherwise for the operands it knows.
-template <std::int64_t millionths>
-void BM_MulModAddingBranchBuiltIn(benchmark::State& state) {
-  constexpr std::int32_t a = factor_of_ratio(millionths);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(mul_mod_adding(a, passes, modulus));
-  }
-  record_operands(state, a);
-}
-BENCHMARK(BM_MulModAddingBranchBuiltIn<10'000>);
-BENCHMARK(BM_MulModAddingBranchBuiltIn<500'000>);
-BENCHMARK(BM_MulModAddingBranchBuiltIn<618'034>);
-BENCHMARK(BM_MulModAddingBranchBuiltIn<783'419>);
-BENCHMARK(BM_MulModAddingBranchBuiltIn<990'000>);
-
 void BM_MulModAddingSelect(benchmark::State& state) {
   std::int32_t a = factor_of_ratio(state.range(0));
   std::int32_t n = passes;

@@ -255,12 +255,11 @@ def sections(kinds, current, order, out):
         def by_ratio(family):
             return {round(run.counters[n]["a"] / run.counters[n]["m"], 6): run.times[n] / floor
                     for n in run.names(family)}
-        branch, built_in = by_ratio("BM_MulModAddingBranch"), by_ratio("BM_MulModAddingBranchBuiltIn")
-        select = by_ratio("BM_MulModAddingSelect")
-        rows = ["| a / m | branch | built in | add and select |", "|---|---:|---:|---:|"]
+        branch, select = by_ratio("BM_MulModAddingBranch"), by_ratio("BM_MulModAddingSelect")
+        rows = ["| a / m | `mul_mod_adding` | add and select |", "|---|---:|---:|"]
         for ratio in sorted(branch):
             cells = [f"{ratio:.6g}"] + [f"{column[ratio]:.2f}" if ratio in column else ""
-                                        for column in (branch, built_in, select)]
+                                        for column in (branch, select)]
             rows.append("| " + " | ".join(cells) + " |")
         low, high = suite_build.get("control_range", [None, None])
         share = control / floor if control else None
