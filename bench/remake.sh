@@ -39,11 +39,13 @@ cpu=${CPU:-}
 pin=()
 [[ $cpu == none ]] || pin=(taskset -c "$cpu")
 [[ $cpu == none ]] && cpu=
-kind=$("$python" "$here/processor.py" name $cpu | "$python" -c 'import json, sys; print(json.load(sys.stdin)["kind"])')
+# shellcheck disable=SC2086 # an empty $cpu is none: the first processor
+named=$("$python" "$here/processor.py" name $cpu)
+kind=$("$python" -c 'import json, sys; print(json.load(sys.stdin)["kind"])' <<<"$named")
 work=$out/results/$kind
 rm -rf "$work"
 mkdir -p "$work"
-"$python" "$here/processor.py" name $cpu >"$work/processor.json"
+printf '%s\n' "$named" >"$work/processor.json"
 echo "results of $kind (processor ${cpu:-not pinned}) in $work" >&2
 
 # The suite less mulmod's loops over operand ratios; then those alone, repeated

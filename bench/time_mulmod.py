@@ -27,7 +27,8 @@ import time
 import processor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# Each program: what it is called in the results, and its command line.
+# The programs of a round, as the results name them; "start" is the floor with
+# no pass, the time of starting a program.
 LOOPS = ("mulmod", "select", "control", "floor", "start")
 
 

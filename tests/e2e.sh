@@ -425,28 +425,24 @@ case $check in
     done
     ;;
 
-  broken-pipe)
+  broken-pipe | sigpipe)
     mkfifo "$work/stdout_pipe"
     exec 3<>"$work/stdout_pipe" 4>"$work/stdout_pipe"
     exec 3<&-  # no reader left
-    (
-      trap '' PIPE
-      exec "${command[@]}" </dev/null >&4 2>"$work/stderr"
-    )
-    expect_status 1 $?
+    if [[ $check == broken-pipe ]]; then
+      (
+        trap '' PIPE
+        exec "${command[@]}" </dev/null >&4 2>"$work/stderr"
+      )
+      expect_status 1 $?
+      expect_write_error "$broken_pipe"
+    else
+      env --default-signal=PIPE "${command[@]}" </dev/null >&4 2>"$work/stderr"
+      status=$?
+      expect_status $((128 + $(kill -l PIPE))) "$status"
+      expect_silent_stderr
+    fi
     exec 4>&-
-    expect_write_error "$broken_pipe"
-    ;;
-
-  sigpipe)
-    mkfifo "$work/stdout_pipe"
-    exec 3<>"$work/stdout_pipe" 4>"$work/stdout_pipe"
-    exec 3<&-  # no reader left
-    env --default-signal=PIPE "${command[@]}" </dev/null >&4 2>"$work/stderr"
-    status=$?
-    expect_status $((128 + $(kill -l PIPE))) "$status"
-    exec 4>&-
-    expect_silent_stderr
     ;;
 
   sigxfsz)
