@@ -61,29 +61,25 @@ void record_operands(benchmark::State& state, std::int32_t a) {
   state.counters["passes"] = passes;
 }
 
-void BM_MulModAddingBranch(benchmark::State& state) {
+// A loop that computes a*n mod m over the ratios: mul_mod_adding (its branch)
+// or the add-and-select loop.
+template <std::int32_t (*loop)(std::int32_t, std::int32_t, std::int32_t)>
+void BM_MulModAddingLoop(benchmark::State& state) {
   std::int32_t a = factor_of_ratio(state.range(0));
   std::int32_t n = passes;
   for (auto _ : state) {
     benchmark::DoNotOptimize(a);
     benchmark::DoNotOptimize(n);
-    benchmark::DoNotOptimize(mul_mod_adding(a, n, modulus));
+    benchmark::DoNotOptimize(loop(a, n, modulus));
   }
   record_operands(state, a);
 }
-BENCHMARK(BM_MulModAddingBranch)->Apply(operand_ratios);
-
-void BM_MulModAddingSelect(benchmark::State& state) {
-  std::int32_t a = factor_of_ratio(state.range(0));
-  std::int32_t n = passes;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(a);
-    benchmark::DoNotOptimize(n);
-    benchmark::DoNotOptimize(add_and_select_loop(a, n, modulus));
-  }
-  record_operands(state, a);
-}
-BENCHMARK(BM_MulModAddingSelect)->Apply(operand_ratios);
+BENCHMARK(BM_MulModAddingLoop<mul_mod_adding>)
+    ->Name("BM_MulModAddingBranch")
+    ->Apply(operand_ratios);
+BENCHMARK(BM_MulModAddingLoop<add_and_select_loop>)
+    ->Name("BM_MulModAddingSelect")
+    ->Apply(operand_ratios);
 
 // The floor (one addition a pass) and the control (two).
 template <int additions>

@@ -67,7 +67,7 @@ fi
 
 # Each build whose mulmod and yardsticks are there. A refused run (status 3:
 # no quiet processor) is kept as such: the report says so.
-builds=(default clang clang-default linux-x86 windows-x86)
+builds=(default clang clang-default linux-x86 linux-x86-clang windows-x86)
 for build in "${builds[@]}"; do
   dir=$root/build/$build
   [[ -e $dir/bench/mulmod_references || -e $dir/bench/mulmod_references.exe ]] || continue

@@ -51,8 +51,6 @@ constexpr std::int32_t exact_fibonacci(std::int64_t n, std::int64_t m) {
 // m <= 26755 is sufficient: no value formed exceeds 3(m-1)^2 < 2^31. It is not
 // tight: for every n below 4096 no value passes 2^31 - 1 for any m up to
 // 26886, and the nearest overflow found is at m = 26887, n = 512.
-template <std::int32_t>
-struct constant {};
 template <std::int32_t n, std::int32_t m>
 concept fib_is_exact = requires {
   typename constant<fib_mod_binary(n, m)>;

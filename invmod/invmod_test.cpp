@@ -21,8 +21,6 @@ constexpr std::int32_t int32_max = INT32_MAX;
 // hold, so there is nothing past its range (its rows at the top of the type
 // below compile); the verification's product may reach 2^31 - 1 (a row below)
 // and no further.
-template <std::int32_t>
-struct constant {};
 template <std::int32_t a, std::int32_t b, std::int32_t m>
 concept subtracting_is_exact = requires {
   typename constant<mul_mod_subtracting(a, b, m)>;

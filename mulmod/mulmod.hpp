@@ -1,5 +1,6 @@
-// Product of two residues modulo m <= 2^30 in 32-bit signed arithmetic: no value
-// formed ever reaches 2^31.
+// Products of residues modulo m in 32-bit signed arithmetic, no value formed
+// ever reaching 2^31: by halving for m <= 2^30, by repeated addition for any
+// m up to 2^31 - 1.
 #pragma once
 
 #include <cstdint>
@@ -33,108 +34,14 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
 
 // a*n mod m, in [0, m), by n additions of a to a running sum, each followed by
 // at most one subtraction of m; 0 when n <= 0.
-// Exact for: 0 <= a < m, 1 <= m <= 2^31 - 1, any n. (The plain loop, which
-// forms s + a before comparing, needs m <= 2^30.)
+// Exact for: 0 <= a < m, 1 <= m <= 2^31 - 1, any n.
 // No overflow: m - a lies in (0, m]. The sum s is below m between passes; a
 // is added only when s < m - a, giving s + a < m, and m - a is subtracted
 // only when s >= m - a, giving s + a - m in [0, m).
 // Cost: n passes, each one comparison and one addition, as a branch.
-//
-// Why this shape: each pass waits for the one before, so the loop runs at the
-// speed of what a pass carries from s to the next s. With the comparison as a
-// predicted branch that is the addition alone; as a select it is two steps.
-// Left to themselves, compilers make the select, merge passes where they know
-// the operands, or pack the branches tight. So where GNU-style x86 assembly
-// is understood (GCC, Clang) the passes are written out: eight to a turn, in
-// two columns (the passes that add a, those that subtract m - a), each pass a
-// 32-byte block of its addition and the next pass's comparison and branch.
-// Elsewhere, and in constant evaluation, the same passes in C++.
-// tests/mulmod_loop_shape.py checks the built loop; bench/README.md times it.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define MULMOD_ADDING_ASM 1
-// Pass k of a column, ending in the comparison for pass k + 1 and a jump to
-// the other column when that pass needs it.
-#define MULMOD_ADD_PASS(k, next) \
-  ".p2align 5\n1" #k             \
-  ":\n\t"                        \
-  "addl %[a], %[s]\n\t"          \
-  "cmpl %[m_minus_a], %[s]\n\t"  \
-  "jge 2" #next "f\n\t"
-#define MULMOD_SUBTRACT_PASS(k, next) \
-  ".p2align 5\n2" #k                  \
-  ":\n\t"                             \
-  "subl %[m_minus_a], %[s]\n\t"       \
-  "cmpl %[m_minus_a], %[s]\n\t"       \
-  "jl 1" #next "b\n\t"
-// GNU as pads 32-bit code with copies of lea %esi, %esi, which chain from pass
-// to pass, unless told of a processor with true multi-byte no-ops.
-#if defined(__i386__) && !defined(__clang__)
-#define MULMOD_ARCH_PUSH ".arch push\n.arch pentiumpro\n\t"
-#define MULMOD_ARCH_POP "\n.arch pop"
-#else
-#define MULMOD_ARCH_PUSH ""
-#define MULMOD_ARCH_POP ""
-#endif
-#endif
-
-// A function of its own, never inlined nor specialised to its operands: the
-// program calls this code, whose machine code the tests read.
-[[gnu::noinline]] constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n,
-                                                        std::int32_t m) {
+constexpr std::int32_t mul_mod_adding_portable(std::int32_t a, std::int32_t n, std::int32_t m) {
   const std::int32_t m_minus_a = m - a;
   std::int32_t s = 0;
-#if defined(MULMOD_ADDING_ASM)
-  if (!std::is_constant_evaluated()) {
-    if (n <= 0) {
-      return 0;
-    }
-    std::int32_t turns = n / 8;
-    std::int32_t rest = n % 8;
-    asm(MULMOD_ARCH_PUSH
-        "testl %[turns], %[turns]\n\t"
-        "jz 8f\n\t"
-        "cmpl %[m_minus_a], %[s]\n\t"
-        "jl 10f\n\t"
-        "jmp 20f\n\t"
-        MULMOD_ADD_PASS(0, 1) MULMOD_ADD_PASS(1, 2) MULMOD_ADD_PASS(2, 3) MULMOD_ADD_PASS(3, 4)
-        MULMOD_ADD_PASS(4, 5) MULMOD_ADD_PASS(5, 6) MULMOD_ADD_PASS(6, 7)
-        ".p2align 5\n17:\n\t"  // the turn's last pass: then the next turn's first
-        "addl %[a], %[s]\n\t"
-        "decl %[turns]\n\t"
-        "jz 8f\n\t"
-        "cmpl %[m_minus_a], %[s]\n\t"
-        "jl 10b\n\t"  // else on into 20
-        MULMOD_SUBTRACT_PASS(0, 1) MULMOD_SUBTRACT_PASS(1, 2) MULMOD_SUBTRACT_PASS(2, 3)
-        MULMOD_SUBTRACT_PASS(3, 4) MULMOD_SUBTRACT_PASS(4, 5) MULMOD_SUBTRACT_PASS(5, 6)
-        MULMOD_SUBTRACT_PASS(6, 7)
-        ".p2align 5\n27:\n\t"
-        "subl %[m_minus_a], %[s]\n\t"
-        "decl %[turns]\n\t"
-        "jz 8f\n\t"
-        "cmpl %[m_minus_a], %[s]\n\t"
-        "jge 20b\n\t"
-        "jmp 10b\n"
-        "8:\n\t"  // the last n % 8 passes, one to a turn
-        "testl %[rest], %[rest]\n\t"
-        "jz 9f\n"
-        "5:\n\t"
-        "cmpl %[m_minus_a], %[s]\n\t"
-        "jl 6f\n\t"
-        "subl %[m_minus_a], %[s]\n\t"
-        "decl %[rest]\n\t"
-        "jnz 5b\n\t"
-        "jmp 9f\n"
-        "6:\n\t"
-        "addl %[a], %[s]\n\t"
-        "decl %[rest]\n\t"
-        "jnz 5b\n"
-        "9:" MULMOD_ARCH_POP
-        : [s] "+r"(s), [turns] "+r"(turns), [rest] "+r"(rest)
-        : [a] "r"(a), [m_minus_a] "r"(m_minus_a)
-        : "cc");
-    return s;
-  }
-#endif
   for (std::int32_t pass = 0; pass < n; ++pass) {
     if (s >= m_minus_a) {  // s + a >= m
       s -= m_minus_a;
@@ -143,4 +50,29 @@ constexpr std::int32_t mul_mod_halving(std::int32_t a, std::int32_t b, std::int3
     }
   }
   return s;
+}
+
+// Why a second form: each pass waits for the one before, so the loop runs at
+// the speed of what a pass carries from s to the next s. With the comparison
+// as a predicted branch that is the addition alone; as a select (cmov) it is
+// two steps. Left to themselves, compilers make the select, merge passes where
+// they know the operands, or pack the branches so tight that they slow each
+// other. So for x86 the passes are laid out by hand, in mulmod_adding_x86.hpp.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include "mulmod_adding_x86.hpp"
+#define MULMOD_ADDING_X86 1
+#endif
+
+// mul_mod_adding_portable's result, by the x86 passes where there are some
+// (at run time), else by the C++ ones. A function of its own, never inlined
+// nor specialised to its operands: the program calls this code, whose
+// machine code tests/mulmod_loop_shape.py reads.
+[[gnu::noinline]] constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n,
+                                                        std::int32_t m) {
+#if defined(MULMOD_ADDING_X86)
+  if (!std::is_constant_evaluated()) {
+    return mul_mod_adding_x86(a, n, m);
+  }
+#endif
+  return mul_mod_adding_portable(a, n, m);
 }

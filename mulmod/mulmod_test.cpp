@@ -18,8 +18,6 @@ constexpr std::int32_t int32_max = INT32_MAX;
 
 // The ranges are tight: a call is a constant expression only if nothing in it
 // overflows, so at the bound it is one and just past the bound it is not.
-template <std::int32_t>
-struct constant {};
 template <std::int32_t a, std::int32_t b, std::int32_t m>
 concept halving_is_exact = requires {
   typename constant<mul_mod_halving(a, b, m)>;
@@ -59,7 +57,7 @@ constexpr HalvingCase halving_cases[] = {
 struct AddingCase {
   std::int32_t a, n, m, expected;
   constexpr bool holds() const {
-    return mul_mod_adding(a, n, m) == expected;
+    return mul_mod_adding(a, n, m) == expected && mul_mod_adding_portable(a, n, m) == expected;
   }
 };
 constexpr AddingCase adding_cases[] = {
@@ -78,6 +76,40 @@ constexpr AddingCase adding_cases[] = {
 static_assert(all_rows_hold<halving_cases>);
 static_assert(all_rows_hold<adding_cases>);
 
+// The C++ passes over every a < m and every n up to 3m, for each small
+// modulus, each modulus a constant evaluation of its own (as mul_mod_adding
+// computes in constant evaluation): a fault of those passes for one modulus
+// does not compile, whatever the compiler. At run time the same sweep checks
+// both forms (ExhaustiveOverSmallModuli).
+constexpr std::int32_t exhaustive_moduli = 24;
+constexpr bool portable_adding_exact_for(std::int32_t m) {
+  for (std::int32_t a = 0; a < m; ++a) {
+    for (std::int32_t n = 0; n <= 3 * m; ++n) {
+      if (mul_mod_adding_portable(a, n, m) != std::int64_t{a} * n % m) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+template <std::int32_t m>
+constexpr bool portable_adding_exact = portable_adding_exact_for(m);
+template <std::int32_t... ms>
+constexpr bool portable_adding_exact_up_to(std::integer_sequence<std::int32_t, ms...>) {
+  return (portable_adding_exact<ms + 1> && ...);
+}
+static_assert(
+    portable_adding_exact_up_to(std::make_integer_sequence<std::int32_t, exhaustive_moduli>()));
+
+// The forms of the adding loop that run at run time: mul_mod_adding (the x86
+// passes, where the compiler takes them) and the C++ passes.
+struct AddingForm {
+  const char* name;
+  std::int32_t (*adding)(std::int32_t, std::int32_t, std::int32_t);
+};
+const AddingForm adding_forms[] = {{"mul_mod_adding", mul_mod_adding},
+                                   {"mul_mod_adding_portable", mul_mod_adding_portable}};
+
 TEST(MulModHalving, Cases) {
   for (const HalvingCase& c : halving_cases) {
     EXPECT_EQ(mul_mod_halving(c.a, c.b, c.m), c.expected) << c.a << " * " << c.b << " mod " << c.m;
@@ -85,22 +117,30 @@ TEST(MulModHalving, Cases) {
 }
 
 TEST(MulModAdding, Cases) {
-  for (const AddingCase& c : adding_cases) {
-    EXPECT_EQ(mul_mod_adding(c.a, c.n, c.m), c.expected) << c.a << " * " << c.n << " mod " << c.m;
+  for (const AddingForm& form : adding_forms) {
+    for (const AddingCase& c : adding_cases) {
+      EXPECT_EQ(form.adding(c.a, c.n, c.m), c.expected)
+          << form.name << ": " << c.a << " * " << c.n << " mod " << c.m;
+    }
   }
 }
 
-// Every a, b below m for every small modulus; the halving method also for a up
-// to 3m, since its range does not ask for a < m.
+// For every small modulus: the halving method for every b < m and a up to 3m,
+// since its range does not ask for a < m; each form of the adding loop for
+// every a < m and n up to 3m, so that every count of whole turns and of
+// passes left over is made, from every sum.
 TEST(MulMod, ExhaustiveOverSmallModuli) {
   for (std::int32_t m = 1; m <= 40; ++m) {
     for (std::int32_t a = 0; a < 3 * m; ++a) {
       for (std::int32_t b = 0; b < m; ++b) {
-        const std::int32_t expected = exact(a, b, m);
-        ASSERT_EQ(mul_mod_halving(a, b, m), expected) << a << " * " << b << " mod " << m;
-        if (a < m) {
-          ASSERT_EQ(mul_mod_adding(a, b, m), expected) << a << " * " << b << " mod " << m;
-          ASSERT_EQ(mul_mod_adding(b, a, m), expected) << b << " * " << a << " mod " << m;
+        ASSERT_EQ(mul_mod_halving(a, b, m), exact(a, b, m)) << a << " * " << b << " mod " << m;
+      }
+    }
+    for (const AddingForm& form : adding_forms) {
+      for (std::int32_t a = 0; a < m; ++a) {
+        for (std::int32_t n = 0; n <= 3 * m; ++n) {
+          ASSERT_EQ(form.adding(a, n, m), exact(a, n, m))
+              << form.name << ": " << a << " * " << n << " mod " << m;
         }
       }
     }
@@ -118,16 +158,22 @@ TEST(MulMod, BordersOfTheRange) {
       for (const std::int32_t a : first_factors) {
         EXPECT_EQ(mul_mod_halving(a, b, m), exact(a, b, m)) << a << " * " << b << " mod " << m;
       }
-      for (const std::int32_t n : {0, 1, 2, 3, 1000, 4097}) {
-        EXPECT_EQ(mul_mod_adding(b, n, m), exact(b, n, m)) << b << " * " << n << " mod " << m;
+      for (const AddingForm& form : adding_forms) {
+        for (const std::int32_t n : {0, 1, 2, 3, 1000, 4097}) {
+          EXPECT_EQ(form.adding(b, n, m), exact(b, n, m))
+              << form.name << ": " << b << " * " << n << " mod " << m;
+        }
       }
     }
   }
   // The adding loop up to the largest 32-bit modulus, where s + a would pass 2^31.
   for (const std::int32_t m : {int32_max, int32_max - 1, two_pow_30 + 1}) {
-    for (const std::int32_t a : {0, 1, m / 2, m / 2 + 1, m - 2, m - 1}) {
-      for (const std::int32_t n : {0, 1, 2, 3, 1000, 4097}) {
-        EXPECT_EQ(mul_mod_adding(a, n, m), exact(a, n, m)) << a << " * " << n << " mod " << m;
+    for (const AddingForm& form : adding_forms) {
+      for (const std::int32_t a : {0, 1, m / 2, m / 2 + 1, m - 2, m - 1}) {
+        for (const std::int32_t n : {0, 1, 2, 3, 1000, 4097}) {
+          EXPECT_EQ(form.adding(a, n, m), exact(a, n, m))
+              << form.name << ": " << a << " * " << n << " mod " << m;
+        }
       }
     }
   }

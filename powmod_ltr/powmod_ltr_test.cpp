@@ -20,8 +20,6 @@ constexpr std::int32_t largest_modulus = 46341;
 // The ranges are tight: a call is a constant expression only if nothing in it
 // overflows. At m = 46341 the largest square is 46340^2; at m = 46342 the
 // base 46341 is allowed, and its square passes 2^31 - 1.
-template <std::int32_t>
-struct constant {};
 template <std::int32_t base, std::int32_t exp, std::int32_t m>
 concept ltr_is_exact = requires {
   typename constant<pow_mod_ltr(base, exp, m)>;

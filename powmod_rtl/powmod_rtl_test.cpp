@@ -19,8 +19,6 @@ constexpr std::int32_t largest_base = 46340;
 constexpr std::int32_t largest_modulus = 46341;
 
 // A call is a constant expression only if nothing in it overflows.
-template <std::int32_t>
-struct constant {};
 template <std::int32_t base, std::int32_t exp, std::int32_t m>
 concept rtl_is_exact = requires {
   typename constant<pow_mod_rtl(base, exp, m)>;

@@ -42,9 +42,9 @@ case $kind in
       esac
     done
     ;;
-  linux-i386)
+  linux-i386)  # GNU objdump or llvm-objdump, whose line has no flags after a comma
     expect "a 32-bit ELF file" 'file format elf32-i386$'
-    expect "for Intel 80386" '^architecture: i386,'
+    expect "for Intel 80386" '^architecture: i386(,|$)'
     ;;
   *)
     echo "unknown kind '$kind'" >&2

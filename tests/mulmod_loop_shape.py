@@ -11,7 +11,9 @@ It checks that
 - it holds no select: no cmov, set, sbb or adc;
 - in its loops, no straight run of code (from a branch or a branch target to
   the next) holds more than one addition or subtraction between registers: a
-  pass whose two sums are both formed, or two passes merged, would.
+  pass whose two sums are both formed, or two passes merged, would;
+- nor more than two no-ops: the padding that a pass runs through, which an
+  assembler left to itself may make of 22 one-byte no-ops.
 """
 import re
 import subprocess
@@ -21,6 +23,9 @@ ROUTINE = "_Z14mul_mod_addingiii"  # mul_mod_adding(int, int, int)
 SELECTS = re.compile(r"^(cmov|set)[a-z]+$|^(sbb|adc)[lwq]?$")
 ADDITIONS = re.compile(r"^(add|sub|lea)[lq]?$")
 REGISTER = r"%[a-z0-9]+"
+PREFIXES = ("data16", "data32", "addr16", "addr32", "cs", "ds", "es", "ss", "rex", "rex.W", "bnd",
+            "notrack")
+MOST_PADDING = 2  # no-ops in one straight run
 
 
 def functions(disassembly):
@@ -34,8 +39,10 @@ def functions(disassembly):
         instruction = re.match(r"^\s+([0-9a-f]+):\s+(\S+)\s*(.*)$", line)
         if instruction and current is not None:
             mnemonic, operands = instruction.group(2), instruction.group(3)
-            if mnemonic in ("data16", "cs", "ds", "rex", "rex.W", "bnd", "notrack"):
-                continue  # a prefix objdump shows apart
+            while mnemonic in PREFIXES:  # a prefix objdump shows apart: the instruction follows
+                mnemonic, _, operands = operands.partition(" ")
+            if not mnemonic:
+                continue
             operands = re.sub(r"\s+", "", operands.split("#")[0])  # llvm-objdump: "%a, %b"
             current.append((int(instruction.group(1), 16), mnemonic, operands))
     return found
@@ -56,6 +63,20 @@ def is_pass_addition(mnemonic, operands):
         match = re.fullmatch(rf"(-?0x[0-9a-f]+|)\(({REGISTER}),({REGISTER})(,1)?\),{REGISTER}", operands)
         return bool(match) and match.group(1) == "" and "iz" not in match.group(3)
     return bool(re.fullmatch(rf"{REGISTER},{REGISTER}", operands))
+
+
+def is_padding(mnemonic, operands):
+    """A no-op as assemblers pad code with: nop in its forms, xchg %ax,%ax, and
+    the moves of a register to itself (lea 0x0(%esi,%eiz,1),%esi, mov %esi,%esi)."""
+    if mnemonic.startswith("nop") or (mnemonic.startswith("xchg") and operands == "%ax,%ax"):
+        return True
+    if mnemonic.startswith("lea"):
+        match = re.fullmatch(rf"(0x0|)\(({REGISTER})(,%[er]iz(,1)?)?\),({REGISTER})", operands)
+        return bool(match) and match.group(2) == match.group(5)
+    if mnemonic.startswith("mov"):
+        match = re.fullmatch(rf"({REGISTER}),({REGISTER})", operands)
+        return bool(match) and match.group(1) == match.group(2)
+    return False
 
 
 def main():
@@ -115,6 +136,10 @@ def main():
         if len(additions) > 1:
             failures.append(f"{len(additions)} additions in one straight run at {run[0][0]:x}: "
                             + "; ".join(additions))
+        padding = sum(is_padding(m, o) for _, m, o in run)
+        if padding > MOST_PADDING:
+            failures.append(f"{padding} no-ops run in one straight run at {run[0][0]:x} "
+                            f"(at most {MOST_PADDING})")
     if passes == 0:
         failures.append("no addition in any loop")
 
@@ -122,7 +147,8 @@ def main():
         print(f"FAIL [{program}]: {failure}", file=sys.stderr)
     if failures:
         return 1
-    print(f"ok [{program}: {name}, {passes} straight runs of one addition each, no select]")
+    print(f"ok [{program}: {name}, {passes} straight runs of one addition and at most "
+          f"{MOST_PADDING} no-ops each, no select]")
     return 0
 
 
