@@ -243,10 +243,12 @@ def sections(kinds, current, order, out):
                 elif r["refused"]:
                     cells.append("refused: disturbed")
                 else:
-                    x = r["cycles"]
+                    x, f = r["cycles"], r.get("fastest")
                     counted = sum(1 for y in r["rounds"] if y["counts"])
-                    cells.append(f"**{x['mulmod']:.2f}** / {x['select']:.2f} / {x['control']:.2f} "
-                                 f"({counted} of {len(r['rounds'])})")
+                    fastest = (f"; fastest {f['mulmod']:.2f} / {f['select']:.2f} / {f['control']:.2f}"
+                               if f else "")
+                    cells.append(f"**{x['mulmod']:.2f}** / {x['select']:.2f} / {x['control']:.2f}"
+                                 f"{fastest} ({counted} of {len(r['rounds'])})")
             rows.append("| " + " | ".join(cells) + " |")
         found["mulmod-builds"] = "\n".join(rows)
 

@@ -11,9 +11,10 @@ Settings, in the environment:
   RUNS=21            rounds
   MIN_ROUNDS=        rounds that must count (default: two thirds of RUNS)
   CONTROL=1.85-2.15  the control's range, in floors, for a round to count
-  TRIES=3            processors to try
-  CPU=               the processor to pin to: by default the least busy one;
-                     CPU=N that one and no other, CPU=none pins nothing
+  TRIES=3            processors to try, fastest floor first
+  CPU=               the processor to pin to: by default the one on which the
+                     floor runs fastest; CPU=N that one and no other,
+                     CPU=none pins nothing
 """
 import glob
 import json
@@ -109,10 +110,28 @@ def main():
                        preexec_fn=pin, check=True)
         return time.perf_counter() - start
 
+    # Another load on the same core slows every program pinned there, and
+    # /proc/stat does not show it; a disturbance only adds time. So the
+    # processors are tried in the order of their fastest floor (a quarter of
+    # the passes, twice on each).
+    def probe(cpu):
+        start = time.perf_counter()
+        subprocess.run(wine + commands["floor"] + ["209614284"], stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, preexec_fn=lambda: os.sched_setaffinity(0, {cpu}),
+                       check=True)
+        return time.perf_counter() - start
+
+    order = []
+    if chosen is None:
+        probes = {str(cpu): min(probe(cpu), probe(cpu)) for cpu in sorted(os.sched_getaffinity(0))}
+        order = sorted(probes, key=probes.get)
+        print("floor probes, fastest first: "
+              + ", ".join(f"{cpu} {probes[cpu]:.3f} s" for cpu in order[:6]))
+
     tried, rounds, refused = [], [], True
     where = processor.name(None)
-    for _ in range(tries):
-        cpu = None if chosen == "none" else chosen or processor.quietest(set(t["cpu"] for t in tried))
+    for attempt in range(tries):
+        cpu = None if chosen == "none" else chosen or (order[attempt] if attempt < len(order) else None)
         if chosen != "none" and cpu is None:
             break
         where = processor.name(cpu)
@@ -147,15 +166,19 @@ def main():
             break
 
     result = dict(described, processor=where, control_range=[low, high], min_rounds=min_rounds,
-                  tries=tried, refused=refused, rounds=rounds, cycles=None)
+                  tries=tried, refused=refused, rounds=rounds, cycles=None, fastest=None)
     if not refused:
         counting = [r for r in rounds if r["counts"]]
         result["cycles"] = {loop: statistics.median(r["cycles"][loop] for r in counting)
                             for loop in ("mulmod", "select", "control")}
-        c = result["cycles"]
+        # A disturbance that spares the control may still slow mulmod alone:
+        # the fastest round that counts is the nearest to the undisturbed cost.
+        result["fastest"] = min(counting, key=lambda r: r["cycles"]["mulmod"])["cycles"]
+        c, f = result["cycles"], result["fastest"]
         print(f"cycles a pass, medians of the {len(counting)} rounds that count, on "
               f"{processor.text(where)}:\n  mulmod {c['mulmod']:.2f}, add-and-select "
-              f"{c['select']:.2f}, control {c['control']:.2f} (floor 1)")
+              f"{c['select']:.2f}, control {c['control']:.2f} (floor 1); fastest round: mulmod "
+              f"{f['mulmod']:.2f}, add-and-select {f['select']:.2f}, control {f['control']:.2f}")
     else:
         print("refused: no processor gave a quiet run; no figures")
     if json_path:

@@ -41,7 +41,10 @@
 #              started with: the signal ends the program, which says nothing
 #   sigxfsz    standard output a file that cannot grow at all, SIGXFSZ at its
 #              default: the signal ends the program, which says nothing
-#   fail-once  the k-th write of standard output fails once with EIO, for every
+#   no-files   under strace: no file opened, created or removed but the dynamic
+#              loader's, no write but to standard output and standard error
+#   fail-once  each print reaches standard output in one write of its own; and
+#              the k-th write of standard output fails once with EIO, for every
 #              k up to the number of writes, later ones would succeed, with
 #              standard output a file and a character device (/dev/null): the
 #              diagnostic, 1, no further write, and in the file the output of
@@ -458,6 +461,27 @@ case $check in
     expect_silent_stderr
     ;;
 
+  no-files)
+    # strace sees every file the program opens, creates or removes, and every
+    # write: none but the loader's (its cache and the shared libraries it
+    # loads, or for a static program its own path, /proc/self/exe), and writes
+    # only to standard output and standard error.
+    strace -f -qq -o "$work/log" -e trace=%file,write,writev,pwrite64,pwritev -- "${command[@]}" \
+      </dev/null >"$work/stdout" 2>"$work/stderr"
+    expect_status 0 $?
+    expect_file "standard output" "$work/expected" "$work/stdout"
+    # (A call on a descriptor already open, fstat as newfstatat(3, "", ...),
+    # names no file.)
+    grep -v -E '^[0-9]+ +(execve|write|writev|pwrite64|pwritev)\(|\(([0-9]+, )?"",' "$work/log" |
+      grep -v -E '"(/etc/ld\.so\.(cache|preload)|/proc/self/exe|[^"]*\.so(\.[0-9]+)*)"' >"$work/files"
+    grep -E '^[0-9]+ +(write|writev|pwrite64|pwritev)\(' "$work/log" |
+      grep -v -E '^[0-9]+ +[a-z0-9]+\([12],' >>"$work/files"
+    if [[ -s $work/files ]]; then
+      fail "a file used, or a write elsewhere than to standard output and error:"
+      head -n 5 "$work/files" >&2
+    fi
+    ;;
+
   fail-once)
     # Runs the program with standard output to the given file and its k-th
     # write failing (none for 0); lists the writes of standard output in
@@ -486,6 +510,18 @@ case $check in
     expect_silent_stderr
     mapfile -t sizes < <(cut -d ' ' -f 1 "$work/writes")
     [[ ${#sizes[@]} -gt 0 ]] || fail "no write of standard output seen"
+    # Each write is one print, whole, in order: the sizes of the writes are
+    # those of the prints (and together the writes are the output, above).
+    IFS='|' read -r -a prints <<<"${expected_prints[$name]}"
+    print_sizes=()
+    for text in "${prints[@]}"; do
+      render "$text" "$work/print"
+      print_sizes+=("$(wc -c <"$work/print")")
+    done
+    if [[ "${sizes[*]}" != "${print_sizes[*]}" ]]; then
+      fail "standard output written in writes of ${sizes[*]} bytes, not one write a print" \
+        "(${print_sizes[*]} bytes)"
+    fi
     for target in "$work/stdout" /dev/null; do
       before_write=0
       for ((k = 1; k <= ${#sizes[@]}; k++)); do

@@ -41,6 +41,8 @@ else
   need groff groff-base
   need man man-db
   need readelf binutils
+  need strace strace      # the checks of what a page says: no-files, fail-once
+  need python3 python3    # and terminal-gone
 fi
 if [[ ${#missing[@]} -gt 0 ]]; then
   echo "package.sh: ${missing[*]} not found; on Debian: apt-get install -y ${packages[*]}" >&2
@@ -57,6 +59,122 @@ failures=0
 fail() {
   echo "FAIL [$mode $(basename "$what")]: $*" >&2
   failures=$((failures + 1))
+}
+
+# The statements a manual page makes of its program's behaviour, each as the
+# page words it and the check of e2e.sh that proves it of the program shipped.
+# A page that makes one of them no more, or words it otherwise, fails until
+# this list follows.
+page_statements=(
+  "It prints its results, each as soon as it has it, then waits for one character on standard input|held-open"
+  "end of input ends the wait too|eof"
+  "It takes exactly that one character: the rest of the input is left for whoever reads it next.|two-chars"
+  "It takes no arguments (any that are given are ignored)|arguments"
+  "reads no file and writes none.|no-files"
+  "(a full disk, a closed standard output, a terminal that has gone away)|full closed terminal-gone"
+  "What it wrote before is left as it was; nothing is written after it.|cut fail-once"
+  "a pipe whose reader has gone ends it by SIGPIPE, and a file-size limit by SIGXFSZ|sigpipe sigxfsz"
+  "with those signals ignored, the message and status 1 follow instead.|broken-pipe cut"
+)
+
+# A section of a rendered page as one line, its runs of spaces made one.
+section_text() {  # rendered file, heading
+  awk -v heading="$2" '$0 == heading { on = 1; next } on && /^[A-Z]/ { exit } on' "$1" |
+    tr '\n' ' ' | tr -s ' ' | sed 's/^ //; s/ $//'
+}
+
+# The bytes that a page's "begins with" or "ends with" names, into a file:
+# items such as a space, two line ends or a quoted text, joined by "and"
+# (groff renders the quotes as ‘’ or “”).
+spelled_out() {  # phrase, file
+  local phrase=$2 item
+  : >"$2"
+  phrase=$1
+  while [[ -n $phrase ]]; do
+    item=${phrase%% and *}
+    [[ $item == "$phrase" ]] && phrase= || phrase=${phrase#* and }
+    case $item in
+      "a space") printf ' ' ;;
+      "two spaces") printf '  ' ;;
+      "a line end") printf '\n' ;;
+      "two line ends") printf '\n\n' ;;
+      ‘*’ | “*”)
+        item=${item#‘} item=${item#“}
+        item=${item%’} item=${item%”}
+        printf '%s' "$item"
+        ;;
+      *) return 1 ;;
+    esac >>"$2"
+  done
+}
+
+# Every statement of PROGRAM's page PAGE against the program: the first and
+# last characters its OUTPUT names, its EXIT STATUS, its DIAGNOSTICS, and the
+# statements above, each by its check. $work/printed holds what it prints.
+check_page_statements() {  # program, page
+  local program=$1 page=$2 rendered=$work/statements text statement check
+  groff -man -Tutf8 -rLL=5000n -rHY=0 -P-cbu "$page" >"$rendered" 2>/dev/null
+  text=$(section_text "$rendered" OUTPUT)
+  if [[ $text =~ The\ text\ begins\ with\ ([^,:.;]*)\ and\ ends\ with\ ([^,:.;]*)([,:.;]) ]]; then
+    local begins=${BASH_REMATCH[1]} ends=${BASH_REMATCH[2]}
+    local size
+    if spelled_out "$begins" "$work/begins" && spelled_out "$ends" "$work/ends"; then
+      size=$(wc -c <"$work/begins")
+      cmp -s "$work/begins" <(head -c "$size" "$work/printed") ||
+        fail "$program.1 says its text begins with $begins; it begins: $(head -c "$size" "$work/printed" | od -An -c)"
+      size=$(wc -c <"$work/ends")
+      cmp -s "$work/ends" <(tail -c "$size" "$work/printed") ||
+        fail "$program.1 says its text ends with $ends; it ends: $(tail -c "$size" "$work/printed" | od -An -c)"
+    else
+      fail "$program.1 names what the test cannot spell out: \"$begins\" or \"$ends\""
+    fi
+    if [[ $text == *"with no line end after it"* && -z $(tail -c 1 "$work/printed") ]]; then
+      fail "$program.1 says its text has no line end after it; it has"
+    fi
+  else
+    fail "$program.1 does not say what its text begins and ends with (\"The text begins with ... and ends with ...\")"
+  fi
+
+  # EXIT STATUS and DIAGNOSTICS: a run whose output cannot be written (on
+  # /dev/full) against what the page says of it.
+  "$program_dir/$program" </dev/null >/dev/null 2>&1
+  local ok_status=$?
+  "$program_dir/$program" </dev/null >/dev/full 2>"$work/diagnostic"
+  local failed_status=$?
+  text=$(section_text "$rendered" "EXIT STATUS")
+  if [[ $text =~ ^([0-9]+),\ or\ ([0-9]+)\ when\ its\ output\ cannot\ be\ written\.$ ]]; then
+    [[ ${BASH_REMATCH[1]} -eq $ok_status ]] ||
+      fail "$program.1 gives exit status ${BASH_REMATCH[1]}; its program ends with $ok_status"
+    [[ ${BASH_REMATCH[2]} -eq $failed_status ]] ||
+      fail "$program.1 gives exit status ${BASH_REMATCH[2]} when its output cannot be written; its program ends with $failed_status"
+  else
+    fail "$program.1's EXIT STATUS is not \"N, or N when its output cannot be written.\": $text"
+  fi
+  text=$(section_text "$rendered" DIAGNOSTICS)
+  if [[ $text =~ prints\ one\ line\ such\ as\ (.*)\ on\ standard\ error.*exits\ with\ status\ ([0-9]+)\. ]]; then
+    [[ "${BASH_REMATCH[1]}" == "$(cat "$work/diagnostic")" ]] ||
+      fail "$program.1 gives the diagnostic \"${BASH_REMATCH[1]}\"; its program writes \"$(cat "$work/diagnostic")\" on a full disk"
+    [[ ${BASH_REMATCH[2]} -eq $failed_status ]] ||
+      fail "$program.1 says a failed write ends with status ${BASH_REMATCH[2]}; its program ends with $failed_status"
+  else
+    fail "$program.1's DIAGNOSTICS do not show the line it prints and its status"
+  fi
+
+  # The statements every page makes, each by its checks of the program.
+  text=$(section_text "$rendered" DESCRIPTION)" "$(section_text "$rendered" DIAGNOSTICS)
+  for statement in "${page_statements[@]}"; do
+    if [[ $text != *"${statement%|*}"* ]]; then
+      fail "$program.1 no longer says \"${statement%|*}\""
+      continue
+    fi
+    for check in ${statement##*|}; do
+      if ! bash "$here/e2e.sh" "$check" "$program" -- "$program_dir/$program" >/dev/null \
+        2>"$work/e2e_errors"; then
+        fail "$program.1 says \"${statement%|*}\", which $check disproves:"
+        cat "$work/e2e_errors" >&2
+      fi
+    done
+  done
 }
 
 case $mode in
@@ -182,10 +300,7 @@ if [[ -z $windows ]]; then
       cmp -s "$work/printed_screen" "$work/page_output" ||
         fail "$program.1 under man ($locale) shows an output other than its program's: $(diff <(od -c "$work/printed_screen") <(od -c "$work/page_output") | head -6)"
     done
-    if [[ $(tail -c 1 "$work/printed") == " " ]]; then
-      sed -n '/^OUTPUT$/,/^$/p' "$work/rendered" | grep -q 'ends with a space' ||
-        fail "$program.1 does not say that its text ends with a space"
-    fi
+    check_page_statements "$program" "$page"
   done
 fi
 
