@@ -25,6 +25,7 @@ matplotlib.use("svg")
 import matplotlib.pyplot as plt  # noqa: E402
 
 import processor  # noqa: E402
+from time_mulmod import fastest_cycles  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Pictures that do not change when the data does not: no date, fixed ids, text
@@ -243,12 +244,11 @@ def sections(kinds, current, order, out):
                 elif r["refused"]:
                     cells.append("refused: disturbed")
                 else:
-                    x, f = r["cycles"], r.get("fastest")
+                    x, f = r["cycles"], fastest_cycles(r["rounds"])
                     counted = sum(1 for y in r["rounds"] if y["counts"])
-                    fastest = (f"; fastest {f['mulmod']:.2f} / {f['select']:.2f} / {f['control']:.2f}"
-                               if f else "")
-                    cells.append(f"**{x['mulmod']:.2f}** / {x['select']:.2f} / {x['control']:.2f}"
-                                 f"{fastest} ({counted} of {len(r['rounds'])})")
+                    cells.append(f"**{x['mulmod']:.2f}** / {x['select']:.2f} / {x['control']:.2f}; "
+                                 f"fastest runs {f['mulmod']:.2f} / {f['select']:.2f} / "
+                                 f"{f['control']:.2f} ({counted} of {len(r['rounds'])})")
             rows.append("| " + " | ".join(cells) + " |")
         found["mulmod-builds"] = "\n".join(rows)
 

@@ -43,6 +43,16 @@ def cmake_value(pattern, name):
     return "?"
 
 
+def fastest_cycles(rounds):
+    """Cycles a pass from each program's fastest time over the rounds that
+    count: a disturbance only adds time, so each fastest time is the nearest
+    to that program's undisturbed cost, the floor's and the start's too."""
+    counting = [r for r in rounds if r["counts"]]
+    fastest = {loop: min(r["seconds"][loop] for r in counting) for loop in LOOPS}
+    unit = fastest["floor"] - fastest["start"]
+    return {loop: (fastest[loop] - fastest["start"]) / unit for loop in ("mulmod", "select", "control")}
+
+
 def build_of(build):
     """The build: its compiler, target, type, and how mulmod/main.cpp was
     compiled (from compile_commands.json, or else the cached flags)."""
@@ -166,18 +176,15 @@ def main():
             break
 
     result = dict(described, processor=where, control_range=[low, high], min_rounds=min_rounds,
-                  tries=tried, refused=refused, rounds=rounds, cycles=None, fastest=None)
+                  tries=tried, refused=refused, rounds=rounds, cycles=None)
     if not refused:
         counting = [r for r in rounds if r["counts"]]
         result["cycles"] = {loop: statistics.median(r["cycles"][loop] for r in counting)
                             for loop in ("mulmod", "select", "control")}
-        # A disturbance that spares the control may still slow mulmod alone:
-        # the fastest round that counts is the nearest to the undisturbed cost.
-        result["fastest"] = min(counting, key=lambda r: r["cycles"]["mulmod"])["cycles"]
-        c, f = result["cycles"], result["fastest"]
+        c, f = result["cycles"], fastest_cycles(rounds)
         print(f"cycles a pass, medians of the {len(counting)} rounds that count, on "
               f"{processor.text(where)}:\n  mulmod {c['mulmod']:.2f}, add-and-select "
-              f"{c['select']:.2f}, control {c['control']:.2f} (floor 1); fastest round: mulmod "
+              f"{c['select']:.2f}, control {c['control']:.2f} (floor 1); from the fastest runs: mulmod "
               f"{f['mulmod']:.2f}, add-and-select {f['select']:.2f}, control {f['control']:.2f}")
     else:
         print("refused: no processor gave a quiet run; no figures")
