@@ -3,6 +3,9 @@
 #
 #   package.sh install BUILD_DIR          cmake --install into an empty prefix
 #   package.sh archive FILE [--windows]   a package unpacked in an empty folder
+#   package.sh deb FILE                   the Debian package: lintian, its
+#                                         fields, its files unpacked, and as
+#                                         root apt-get install and remove
 #
 # Each must hold the six programs and the two texts and nothing else, and,
 # for Linux, a manual page for each program; every program is then run from
@@ -21,7 +24,7 @@ root=$(cd "$here/.." && pwd)
 source "$here/expected.sh"
 
 usage() {
-  echo "usage: package.sh install BUILD_DIR | archive FILE [--windows]" >&2
+  echo "usage: package.sh install BUILD_DIR | archive FILE [--windows] | deb FILE" >&2
   exit 2
 }
 [[ $# -ge 2 ]] || usage
@@ -42,6 +45,10 @@ else
   need groff groff-base
   need man man-db
   need readelf binutils
+  if [[ $mode == deb ]]; then
+    need dpkg-deb dpkg
+    need lintian lintian
+  fi
   need strace strace      # the checks of what a page says: no-files, fail-once
   need python3 python3    # and terminal-gone
 fi
@@ -190,12 +197,23 @@ case $mode in
     top=$work/unpacked/$(basename "$what" | sed -E 's/\.(tar\.gz|zip)$//')
     [[ -d $top ]] || fail "no top folder $(basename "$top")"
     ;;
+  deb)
+    dpkg-deb -x "$what" "$work/unpacked" || fail "dpkg-deb cannot unpack it"
+    top=$work/unpacked/usr
+    ;;
   *) usage ;;
 esac
 
 if [[ -n $windows ]]; then
   expected_files=("${programs[@]/%/.exe}" README.txt LICENSE.txt)
   program_dir=$top
+elif [[ $mode == deb ]]; then
+  # Debian's layout: the pages compressed; the licence as copyright, beside
+  # the changelog.
+  pages=("${programs[@]/%/.1.gz}")
+  expected_files=("${programs[@]/#/usr/bin/}" "${pages[@]/#/usr/share/man/man1/}"
+                  usr/share/doc/modular-arithmetic/copyright usr/share/doc/modular-arithmetic/changelog.gz)
+  program_dir=$top/bin
 else
   pages=("${programs[@]/%/.1}")
   expected_files=("${programs[@]/#/bin/}" "${pages[@]/#/share/man/man1/}"
@@ -205,11 +223,14 @@ fi
 printf '%s\n' "${expected_files[@]}" | sort >"$work/expected_files"
 if [[ $mode == install ]]; then
   (cd "$top" && find . -type f | sed 's|^\./||' | sort) >"$work/files"
+elif [[ $mode == deb ]]; then
+  # The package's own list, which dpkg-deb -c shows.
+  dpkg-deb -c "$what" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort >"$work/files"
 else
   (cd "$work/unpacked" && find . -type f | sed "s|^\./$(basename "$top")/||" | sort) >"$work/files"
 fi
 if ! cmp -s "$work/expected_files" "$work/files"; then
-  fail "the files differ from the six programs and the two texts:"
+  fail "the files differ from the six programs, their pages and the two texts:"
   diff "$work/expected_files" "$work/files" >&2
 fi
 
@@ -299,9 +320,42 @@ END
   done
 fi
 
+# The Debian package: lintian's policy checks, with no error and no warning;
+# the fields Debian expects, the dependency on the C library read from the
+# programs, and what the programs need; the copyright in Debian's
+# machine-readable format, with LICENSE's text; the changelog of this version.
+if [[ $mode == deb ]]; then
+  lintian --fail-on error,warning "$what" >"$work/lintian" 2>&1 ||
+    fail "lintian: $(grep -E '^[EW]:' "$work/lintian" || cat "$work/lintian")"
+  version=$(sed -n 's/^project(modular_arithmetic VERSION \([^ ]*\).*/\1/p' "$root/CMakeLists.txt")
+  arch=$(dpkg --print-architecture)
+  [[ $(basename "$what") == "modular-arithmetic_${version}_$arch.deb" ]] ||
+    fail "named $(basename "$what"), not as Debian names it: modular-arithmetic_${version}_$arch.deb"
+  for field in Package:modular-arithmetic Version:$version Architecture:$arch Section:math Priority:optional; do
+    [[ $(dpkg-deb -f "$what" "${field%%:*}") == "${field#*:}" ]] ||
+      fail "${field%%:*} is \"$(dpkg-deb -f "$what" "${field%%:*}")\", not ${field#*:}"
+  done
+  [[ -n $(dpkg-deb -f "$what" Maintainer) && -n $(dpkg-deb -f "$what" Description) ]] ||
+    fail "no Maintainer or no Description"
+  depends=$(dpkg-deb -f "$what" Depends)
+  [[ $depends =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] || fail "Depends is \"$depends\", not the C library alone"
+  needed=$(for program in "${programs[@]}"; do
+    readelf -d "$program_dir/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+  done | sort -u | tr '\n' ' ')
+  [[ $needed == "libc.so.6 " ]] || fail "the programs need $needed, not the C library alone"
+  copyright=$top/share/doc/modular-arithmetic/copyright
+  head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+    fail "copyright is not in Debian's machine-readable format"
+  grep -q '^License: Expat$' "$copyright" || fail "copyright names no Expat (MIT) licence"
+  diff <(sed -n '/^Permission/,$p' "$root/LICENSE" | sed 's/^$/./; s/^/ /') \
+    <(sed -n '/^ Permission/,$p' "$copyright") >/dev/null || fail "copyright does not hold LICENSE's text"
+  zcat "$top/share/doc/modular-arithmetic/changelog.gz" | head -n 1 |
+    grep -q "^modular-arithmetic ($version) " || fail "the changelog's first entry is not of version $version"
+fi
+
 # The Linux texts: a README for whoever has only the programs, and a manual
 # page for each program.
-if [[ -z $windows ]]; then
+if [[ -z $windows && $mode != deb ]]; then
   readme=$top/share/doc/modular_arithmetic/README
   LC_ALL=C grep -q '[^[:print:][:space:]]' "$readme" && fail "README is not plain ASCII text"
   grep -q $'\r' "$readme" && fail "README has CR LF line ends"
@@ -333,6 +387,8 @@ if [[ -z $windows ]]; then
     *) machine=unknown ;;
   esac
   grep -q "for $machine" "$readme" || fail "README does not say that the programs are for $machine"
+fi
+if [[ -z $windows ]]; then
 
   # Each manual page renders without a warning, and its OUTPUT reads under
   # man as the program prints it: each line end marked (a Unicode mark, or $
@@ -340,6 +396,10 @@ if [[ -z $windows ]]; then
   # spaces at the very end, said in words.
   for program in "${programs[@]}"; do
     page=$top/share/man/man1/$program.1
+    if [[ $mode == deb ]]; then
+      zcat "$page.gz" >"$work/$program.1" || fail "$program.1.gz is not gzip"
+      page=$work/$program.1
+    fi
     [[ -f $page ]] || continue
     warnings=$(groff -man -ww -z "$page" 2>&1) || fail "$program.1 does not render"
     [[ -z $warnings ]] || fail "$program.1 renders with warnings: $warnings"
@@ -369,6 +429,31 @@ fi
 # says: they need no shared library, so they run on any x86-64 Linux.
 if [[ $mode == archive && -z $windows && -n $needed ]]; then
   fail "the package's programs need shared libraries: $needed"
+fi
+
+# Installed by apt, as its user installs it (as root, where apt-get is): each
+# program by its name from the PATH, each page by man; then removed, with no
+# file of the package left behind.
+if [[ $mode == deb ]]; then
+  if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null; then
+    if apt-get install -y -q "$what" >"$work/apt" 2>&1; then
+      for program in "${programs[@]}"; do
+        [[ $(command -v "$program") == /usr/bin/$program ]] || fail "$program is not /usr/bin/$program on the PATH"
+        bash "$here/e2e.sh" eof "$program" -- "$program" || failures=$((failures + 1))
+        [[ $(man -w "$program") == /usr/share/man/man1/$program.1.gz ]] ||
+          fail "man -w $program finds \"$(man -w "$program" 2>&1)\""
+        MANPAGER=cat man "$program" 2>/dev/null | grep -q "^OUTPUT" || fail "man $program shows no page"
+      done
+      apt-get remove -y -q modular-arithmetic >"$work/apt" 2>&1 || fail "apt-get remove failed: $(cat "$work/apt")"
+      for file in "${expected_files[@]}" usr/share/doc/modular-arithmetic; do
+        [[ ! -e /$file ]] || fail "apt-get remove left /$file"
+      done
+    else
+      fail "apt-get install failed: $(tail -n 5 "$work/apt")"
+    fi
+  else
+    echo "package.sh: not root or no apt-get: the package is not installed with apt" >&2
+  fi
 fi
 
 for program in "${programs[@]}"; do
