@@ -95,9 +95,8 @@ section_text() {  # rendered file, heading
 # items such as a space, two line ends or a quoted text, joined by "and"
 # (groff renders the quotes as ‘’ or “”).
 spelled_out() {  # phrase, file
-  local phrase=$2 item
+  local phrase=$1 item
   : >"$2"
-  phrase=$1
   while [[ -n $phrase ]]; do
     item=${phrase%% and *}
     [[ $item == "$phrase" ]] && phrase= || phrase=${phrase#* and }
@@ -320,6 +319,13 @@ END
   done
 fi
 
+# The shared libraries that the Linux programs need.
+if [[ -z $windows ]]; then
+  needed=$(for program in "${programs[@]}"; do
+    readelf -d "$program_dir/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+  done | sort -u | tr '\n' ' ')
+fi
+
 # The Debian package: lintian's policy checks, with no error and no warning;
 # the fields Debian expects, the dependency on the C library read from the
 # programs, and what the programs need; the copyright in Debian's
@@ -339,9 +345,6 @@ if [[ $mode == deb ]]; then
     fail "no Maintainer or no Description"
   depends=$(dpkg-deb -f "$what" Depends)
   [[ $depends =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] || fail "Depends is \"$depends\", not the C library alone"
-  needed=$(for program in "${programs[@]}"; do
-    readelf -d "$program_dir/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
-  done | sort -u | tr '\n' ' ')
   [[ $needed == "libc.so.6 " ]] || fail "the programs need $needed, not the C library alone"
   copyright=$top/share/doc/modular-arithmetic/copyright
   head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
@@ -371,9 +374,6 @@ if [[ -z $windows && $mode != deb ]]; then
   done
   # How the README says the programs are linked, and for what machine,
   # against what they need and what they are.
-  needed=$(for program in "${programs[@]}"; do
-    readelf -d "$program_dir/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
-  done | sort -u | tr '\n' ' ')
   if grep -q 'linked statically' "$readme"; then
     [[ -z $needed ]] || fail "README says the programs are linked statically, but they need $needed"
   elif grep -q 'linked dynamically' "$readme"; then
@@ -389,7 +389,6 @@ if [[ -z $windows && $mode != deb ]]; then
   grep -q "for $machine" "$readme" || fail "README does not say that the programs are for $machine"
 fi
 if [[ -z $windows ]]; then
-
   # Each manual page renders without a warning, and its OUTPUT reads under
   # man as the program prints it: each line end marked (a Unicode mark, or $
   # where the locale has no Unicode), and what a screen cannot show, the
