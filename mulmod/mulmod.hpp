@@ -54,24 +54,28 @@ constexpr std::int32_t mul_mod_adding_portable(std::int32_t a, std::int32_t n, s
 
 // Why a second form: each pass waits for the one before, so the loop runs at
 // the speed of what a pass carries from s to the next s. With the comparison
-// as a predicted branch that is the addition alone; as a select (cmov) it is
-// two steps. Left to themselves, compilers make the select, merge passes where
-// they know the operands, or pack the branches so tight that they slow each
-// other. So for x86 the passes are laid out by hand, in mulmod_adding_x86.hpp.
+// as a predicted branch that is the addition alone; as a select (cmov, csel)
+// it is two steps. Left to themselves, compilers make the select, merge passes
+// where they know the operands, or pack the branches so tight that they slow
+// each other. So for x86 and AArch64 the passes are laid out by hand, each in
+// a file of its own.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include "mulmod_adding_x86.hpp"
-#define MULMOD_ADDING_X86 1
+#define MULMOD_ADDING_ASM mul_mod_adding_x86
+#elif defined(__GNUC__) && defined(__aarch64__)
+#include "mulmod_adding_aarch64.hpp"
+#define MULMOD_ADDING_ASM mul_mod_adding_aarch64
 #endif
 
-// mul_mod_adding_portable's result, by the x86 passes where there are some
-// (at run time), else by the C++ ones. A function of its own, never inlined
-// nor specialised to its operands: the program calls this code, whose
+// mul_mod_adding_portable's result, by the assembly passes where there are
+// some (at run time), else by the C++ ones. A function of its own, never
+// inlined nor specialised to its operands: the program calls this code, whose
 // machine code tests/mulmod_loop_shape.py reads.
 [[gnu::noinline]] constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n,
                                                         std::int32_t m) {
-#if defined(MULMOD_ADDING_X86)
+#if defined(MULMOD_ADDING_ASM)
   if (!std::is_constant_evaluated()) {
-    return mul_mod_adding_x86(a, n, m);
+    return MULMOD_ADDING_ASM(a, n, m);
   }
 #endif
   return mul_mod_adding_portable(a, n, m);

@@ -52,7 +52,10 @@
   std::int32_t s = 0;
   std::int32_t turns = n / 8;
   std::int32_t rest = n % 8;
-  asm("testl %[turns], %[turns]\n\t"
+  // Volatile, so that the assembly stays below the test of n, which its
+  // counts rely on: hoisted above it, n = -2 would make some 2^32 passes.
+  asm volatile(
+      "testl %[turns], %[turns]\n\t"
       "jz 8f\n\t"
       "cmpl %[m_minus_a], %[s]\n\t"
       "jl 10f\n\t"

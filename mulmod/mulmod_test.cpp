@@ -1,7 +1,12 @@
+// mulmod's two routines against exact 64-bit arithmetic: rows checked at
+// compile time and at run time, every operand over small moduli, the borders
+// of the ranges, random draws, and long runs of the adding loop in each of
+// its forms (the assembly passes, where built, and the C++ passes).
 #include "mulmod.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -101,14 +106,22 @@ constexpr bool portable_adding_exact_up_to(std::integer_sequence<std::int32_t, m
 static_assert(
     portable_adding_exact_up_to(std::make_integer_sequence<std::int32_t, exhaustive_moduli>()));
 
-// The forms of the adding loop that run at run time: mul_mod_adding (the x86
-// passes, where the compiler takes them) and the C++ passes.
+// The forms of the adding loop that run at run time: mul_mod_adding, the
+// assembly passes by their own name where this build has some, and the C++
+// passes.
 struct AddingForm {
   const char* name;
   std::int32_t (*adding)(std::int32_t, std::int32_t, std::int32_t);
 };
-const AddingForm adding_forms[] = {{"mul_mod_adding", mul_mod_adding},
-                                   {"mul_mod_adding_portable", mul_mod_adding_portable}};
+#define MULMOD_NAME_OF(routine) #routine
+#define MULMOD_NAME(routine) MULMOD_NAME_OF(routine)
+const AddingForm adding_forms[] = {
+    {"mul_mod_adding", mul_mod_adding},
+#if defined(MULMOD_ADDING_ASM)
+    {MULMOD_NAME(MULMOD_ADDING_ASM),
+     [](std::int32_t a, std::int32_t n, std::int32_t m) { return MULMOD_ADDING_ASM(a, n, m); }},
+#endif
+    {"mul_mod_adding_portable", mul_mod_adding_portable}};
 
 TEST(MulModHalving, Cases) {
   for (const HalvingCase& c : halving_cases) {
@@ -129,8 +142,9 @@ TEST(MulModAdding, Cases) {
 // since its range does not ask for a < m; each form of the adding loop for
 // every a < m and n up to 3m, so that every count of whole turns and of
 // passes left over is made, from every sum.
+constexpr std::int32_t exhaustive_run_time_moduli = 64;
 TEST(MulMod, ExhaustiveOverSmallModuli) {
-  for (std::int32_t m = 1; m <= 40; ++m) {
+  for (std::int32_t m = 1; m <= exhaustive_run_time_moduli; ++m) {
     for (std::int32_t a = 0; a < 3 * m; ++a) {
       for (std::int32_t b = 0; b < m; ++b) {
         ASSERT_EQ(mul_mod_halving(a, b, m), exact(a, b, m)) << a << " * " << b << " mod " << m;
@@ -200,6 +214,65 @@ TEST(MulModHalving, RandomOperandsAgainstExactProduct) {
     }
     ASSERT_EQ(mul_mod_halving(a, b, m), exact(a, b, m)) << a << " * " << b << " mod " << m;
   }
+}
+
+// A modulus of a random bit length, 1 to 31, so that small moduli are drawn
+// as often as large ones.
+std::int32_t any_length(std::mt19937& random, std::int32_t most) {
+  const int bits = std::uniform_int_distribution<int>(1, 31)(random);
+  const std::int64_t top = std::min<std::int64_t>((std::int64_t{1} << bits) - 1, most);
+  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{1} << (bits - 1), top);
+  return static_cast<std::int32_t>(
+      std::uniform_int_distribution<std::int64_t>(bottom, top)(random));
+}
+
+// Each form of the adding loop on random operands: moduli of every length up
+// to 2^31 - 1 and a < m, half of the draws within a few units of the limits
+// (m near 2^31 - 1 or 2^30, a near 0 or m - 1); pass counts of every length up
+// to 2^16, so that n is often far above m, and past what a 16-bit count holds.
+TEST(MulModAdding, RandomOperandsAgainstExactProduct) {
+  std::mt19937 random(20261225);
+  std::uniform_int_distribution<std::int32_t> near(0, 7);
+  std::uniform_int_distribution<int> coin(0, 1);
+  for (int i = 0; i < 30000; ++i) {
+    std::int32_t m, a;
+    if (i % 2 == 0) {
+      m = any_length(random, int32_max);
+      a = std::uniform_int_distribution<std::int32_t>(0, m - 1)(random);
+    } else {
+      m = coin(random) != 0 ? int32_max - near(random) : two_pow_30 + 4 - near(random);
+      a = coin(random) != 0 ? near(random) : m - 1 - near(random);
+    }
+    const std::int32_t n = any_length(random, 1 << 16);
+    for (const AddingForm& form : adding_forms) {
+      ASSERT_EQ(form.adding(a, n, m), exact(a, n, m))
+          << form.name << ": " << a << " * " << n << " mod " << m;
+    }
+  }
+}
+
+// Long runs: every length within 8 of each power of 2 up to 2^22, so that
+// every count of passes left over follows millions of turns, from a sum that
+// crosses m - a at each pass or at few.
+TEST(MulModAdding, LongRuns) {
+  const std::pair<std::int32_t, std::int32_t> operands[] = {
+      {int32_max - 2, int32_max}, {917919737 - 719115787, 917919737}, {3, two_pow_30}};
+  for (const auto& [a, m] : operands) {
+    for (std::int32_t power = 1; power <= (1 << 22); power *= 2) {
+      for (std::int32_t n = std::max(0, power - 8); n <= power + 8; ++n) {
+        for (const AddingForm& form : adding_forms) {
+          ASSERT_EQ(form.adding(a, n, m), exact(a, n, m))
+              << form.name << ": " << a << " * " << n << " mod " << m;
+        }
+      }
+    }
+  }
+}
+
+// The program's own call, through the C++ passes as well: 838457136 passes.
+// (The program itself runs mul_mod_adding; its end-to-end tests check it.)
+TEST(MulModAdding, TheProgramsOperandsThroughTheCppPasses) {
+  EXPECT_EQ(mul_mod_adding_portable(719115787, 838457136, 917919737), 423286831);
 }
 
 }  // namespace
