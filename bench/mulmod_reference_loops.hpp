@@ -1,8 +1,8 @@
 // The yardsticks of mulmod's adding loop, each making passes over the same
-// operands, written in assembly on x86 so that each stays exactly what it is
-// whatever the compiler does (elsewhere in C++). How they are used, and why:
-// bench/README.md.
-// - add_and_select_loop: an addition and a select (cmov) a pass.
+// operands, written in assembly where mulmod's passes are (x86, AArch64) so
+// that each stays exactly what it is whatever the compiler does (elsewhere in
+// C++). How they are used, and why: bench/README.md.
+// - add_and_select_loop: an addition and a select (cmov, csel) a pass.
 // - one_addition_loop: the floor, one addition a pass (its sum not reduced),
 //   eight passes to a turn of its loop.
 // - two_additions_loop: the control, two dependent additions a pass, likewise.
@@ -10,11 +10,11 @@
 
 #include <cstdint>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define MODARITH_X86_ASM 1
+#include "mulmod/mulmod.hpp"  // MULMOD_ASM_X86, MULMOD_ASM_AARCH64: which assembly is here
+
+#if defined(MULMOD_ASM_X86) && defined(__x86_64__)
 #define MODARITH_ADDRESS(reg) "%q[" #reg "]"  // a 32-bit value as a 64-bit address register
-#elif defined(__i386__) && defined(__GNUC__)
-#define MODARITH_X86_ASM 1
+#elif defined(MULMOD_ASM_X86)
 #define MODARITH_ADDRESS(reg) "%[" #reg "]"
 #endif
 
@@ -23,7 +23,7 @@
 inline std::int32_t add_and_select_loop(std::int32_t a, std::int32_t n, std::int32_t m) {
   std::int32_t s = 0;
   const std::int32_t a_minus_m = a - m;
-#ifdef MODARITH_X86_ASM
+#if defined(MULMOD_ASM_X86)
   if (n > 0) {
     std::int32_t sum = 0;
     asm(".p2align 5\n"  // the loop in one 32-byte block
@@ -33,6 +33,21 @@ inline std::int32_t add_and_select_loop(std::int32_t a, std::int32_t n, std::int
         "cmovsl %[sum], %[s]\n\t"      // below 0: s = s + a
         "decl %[n]\n\t"
         "jnz 1b"
+        : [s] "+r"(s), [sum] "=&r"(sum), [n] "+r"(n)
+        : [a] "r"(a), [a_minus_m] "r"(a_minus_m)
+        : "cc");
+  }
+#elif defined(MULMOD_ASM_AARCH64)
+  if (n > 0) {
+    std::int32_t sum = 0;
+    asm volatile(
+        ".p2align 4\n"
+        "1:\n\t"
+        "add %w[sum], %w[s], %w[a]\n\t"         // sum = s + a
+        "adds %w[s], %w[s], %w[a_minus_m]\n\t"  // s = s + (a - m), its sign in N
+        "csel %w[s], %w[sum], %w[s], mi\n\t"    // below 0: s = s + a
+        "subs %w[n], %w[n], #1\n\t"
+        "b.ne 1b"
         : [s] "+r"(s), [sum] "=&r"(sum), [n] "+r"(n)
         : [a] "r"(a), [a_minus_m] "r"(a_minus_m)
         : "cc");
@@ -53,12 +68,14 @@ template <int additions>
 inline std::uint32_t additions_loop(std::uint32_t a, std::int32_t n) {
   static_assert(additions >= 1);
   std::uint32_t s = 0;
-#ifdef MODARITH_X86_ASM
+#if defined(MULMOD_ASM_X86) || defined(MULMOD_ASM_AARCH64)
   // Eight passes to a turn of the loop, so that its branch costs nothing next
   // to the additions; then the last n % 8 passes.
   std::int32_t turns = n > 0 ? n / 8 : 0;
   std::int32_t rest = n > 0 ? n % 8 : 0;
-  asm("testl %[turns], %[turns]\n\t"
+#if defined(MULMOD_ASM_X86)
+  asm volatile(
+      "testl %[turns], %[turns]\n\t"
       "jz 2f\n\t"
       ".p2align 5\n"
       "1:\n\t"
@@ -81,6 +98,29 @@ inline std::uint32_t additions_loop(std::uint32_t a, std::int32_t n) {
       : [a] "r"(a), [additions] "i"(additions)
       : "cc");
 #else
+  asm volatile(
+      "cbz %w[turns], 2f\n\t"
+      ".p2align 4\n"
+      "1:\n\t"
+      ".rept 8 * %c[additions]\n\t"
+      "add %w[s], %w[s], %w[a]\n\t"
+      ".endr\n\t"
+      "subs %w[turns], %w[turns], #1\n\t"
+      "b.ne 1b\n"
+      "2:\n\t"
+      "cbz %w[rest], 4f\n"
+      "3:\n\t"
+      ".rept %c[additions]\n\t"
+      "add %w[s], %w[s], %w[a]\n\t"
+      ".endr\n\t"
+      "subs %w[rest], %w[rest], #1\n\t"
+      "b.ne 3b\n"
+      "4:"
+      : [s] "+r"(s), [turns] "+r"(turns), [rest] "+r"(rest)
+      : [a] "r"(a), [additions] "i"(additions)
+      : "cc");
+#endif
+#else
   for (std::int32_t pass = 0; pass < n; ++pass) {
     for (int k = 0; k < additions; ++k) {
       s += a;
@@ -97,3 +137,5 @@ inline std::uint32_t one_addition_loop(std::uint32_t a, std::int32_t n) {
 inline std::uint32_t two_additions_loop(std::uint32_t a, std::int32_t n) {
   return additions_loop<2>(a, n);
 }
+
+#undef MODARITH_ADDRESS

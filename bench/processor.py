@@ -10,6 +10,13 @@ import sys
 import time
 
 
+# ARM cores by implementer and part, as /proc/cpuinfo gives them.
+ARM_PARTS = {("0x41", "0xd03"): "Cortex-A53", ("0x41", "0xd05"): "Cortex-A55",
+             ("0x41", "0xd08"): "Cortex-A72", ("0x41", "0xd0b"): "Cortex-A76",
+             ("0x41", "0xd0c"): "Neoverse N1", ("0x41", "0xd40"): "Neoverse V1",
+             ("0x41", "0xd49"): "Neoverse N2", ("0x41", "0xd4f"): "Neoverse V2"}
+
+
 def busy_and_idle():
     """{cpu: (busy, idle)} jiffies, from /proc/stat."""
     times = {}
@@ -53,12 +60,15 @@ def name(cpu=None):
     if entry:
         entries.append(entry)
     chosen = next((e for e in entries if cpu is None or e.get("processor") == str(cpu)), entries[0])
+    # An ARM processor names its maker and its part by number, and no model.
+    part = chosen.get("CPU part", "?")
+    arm = ARM_PARTS.get((chosen.get("CPU implementer"), part), f"ARM part {part}")
     described = {
         "cpu": None if cpu is None else str(cpu),
-        "vendor": chosen.get("vendor_id", "?"),
-        "family": chosen.get("cpu family", "?"),
-        "model": chosen.get("model", "?"),
-        "model_name": chosen.get("model name", "?"),
+        "vendor": chosen.get("vendor_id", chosen.get("CPU implementer", "?")),
+        "family": chosen.get("cpu family", chosen.get("CPU architecture", "?")),
+        "model": chosen.get("model", part),
+        "model_name": chosen.get("model name", arm if "CPU implementer" in chosen else "?"),
         "hypervisor": "hypervisor" in chosen.get("flags", "").split(),
     }
     described["kind"] = f"{described['vendor']}-{described['family']}-{described['model']}"

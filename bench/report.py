@@ -32,6 +32,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # kept as text.
 plt.rcParams.update({"svg.hashsalt": "modular-arithmetic", "svg.fonttype": "none",
                      "font.size": 10, "axes.grid": True, "grid.alpha": 0.3})
+# The README's regions that another script writes: mca, bench/mca_mulmod.py.
+OTHERS_REGIONS = {"mca"}
 TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 # The fields of a benchmark's JSON entry that the library writes; the others
 # are the counters that the benchmark records.
@@ -306,6 +308,8 @@ def main():
         template = f.read()
 
     def fill(match):
+        if match.group(2) in OTHERS_REGIONS:
+            return match.group(0)
         text = found.get(match.group(2), "_Not in this run._")
         return f"{match.group(1)}\n{text}\n{match.group(3)}"
     readme = re.sub(r"^(<!-- begin ([a-z-]+) -->)\n.*?^(<!-- end \2 -->)$", fill, template,

@@ -59,10 +59,13 @@ constexpr std::int32_t mul_mod_adding_portable(std::int32_t a, std::int32_t n, s
 // where they know the operands, or pack the branches so tight that they slow
 // each other. So for x86 and AArch64 the passes are laid out by hand, each in
 // a file of its own.
+// This is the one place that decides which assembly a build has.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define MULMOD_ASM_X86 1
 #include "mulmod_adding_x86.hpp"
 #define MULMOD_ADDING_ASM mul_mod_adding_x86
 #elif defined(__GNUC__) && defined(__aarch64__)
+#define MULMOD_ASM_AARCH64 1
 #include "mulmod_adding_aarch64.hpp"
 #define MULMOD_ADDING_ASM mul_mod_adding_aarch64
 #endif

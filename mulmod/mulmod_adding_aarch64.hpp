@@ -3,10 +3,13 @@
 // mul_mod_adding_portable in mulmod.hpp, which states them; this file only
 // lays them out, so that a pass costs its addition alone.
 //
-// Cost a pass: no AArch64 processor has been at hand, so there is no
-// measurement; llvm-mca's model estimates 1.0 cycle on Neoverse V2 and V1
-// against 2.0 for the compilers' csel loops (bench/README.md, from
-// bench/mca_mulmod.py).
+// Cost a pass, in cycles: not measured (no AArch64 processor has been at
+// hand), but estimated by llvm-mca 19's models from the built code
+// (bench/README.md, from bench/mca_mulmod.py):
+//   Neoverse V2, V1   1.00   (the compilers' csel loops: 2.00 to 3.00)
+//   Neoverse N1       1.19   (2.00 to 3.00)
+//   Cortex-A76        1.19   (3.00)
+//   Cortex-A55        4.44   (6.00; in order, two instructions a cycle)
 //
 // Layout: eight passes to a turn, in two columns: one for the passes that add
 // a, one for those that subtract m - a. A pass is its step, the next pass's

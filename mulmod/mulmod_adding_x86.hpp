@@ -4,6 +4,11 @@
 // mulmod.hpp, which states them; this file only lays them out, so that a pass
 // costs its addition alone.
 //
+// Cost a pass, in cycles, measured against a floor of one addition a pass
+// (bench/README.md, from bench/time_mulmod.py):
+//   AMD Zen 5 (family 26, model 2)   1.05 to 1.15 by build, 32- and 64-bit
+//                                    (the compilers' select loop: 2.0)
+//
 // Layout: eight passes to a turn, in two columns of 32-byte blocks: one column
 // for the passes that add a, one for those that subtract m - a. A block holds
 // its pass's step (2 bytes), the next pass's comparison (2) and a branch to
