@@ -41,8 +41,9 @@
 #              started with: the signal ends the program, which says nothing
 #   sigxfsz    standard output a file that cannot grow at all, SIGXFSZ at its
 #              default: the signal ends the program, which says nothing
-#   no-files   under strace: no file opened, created or removed but the dynamic
-#              loader's, no write but to standard output and standard error
+#   no-files   under strace, in the C locale and in a user's: no file opened,
+#              created or removed but the dynamic loader's own, no write but
+#              to standard output and standard error
 #   fail-once  each print reaches standard output in one write of its own; and
 #              the k-th write of standard output fails once with EIO, for every
 #              k up to the number of writes, later ones would succeed, with
@@ -463,23 +464,78 @@ case $check in
 
   no-files)
     # strace sees every file the program opens, creates or removes, and every
-    # write: none but the loader's (its cache and the shared libraries it
-    # loads, or for a static program its own path, /proc/self/exe), and writes
-    # only to standard output and standard error.
-    strace -f -qq -o "$work/log" -e trace=%file,write,writev,pwrite64,pwritev -- "${command[@]}" \
-      </dev/null >"$work/stdout" 2>"$work/stderr"
-    expect_status 0 $?
-    expect_file "standard output" "$work/expected" "$work/stdout"
-    # (A call on a descriptor already open, fstat as newfstatat(3, "", ...),
-    # names no file.)
-    grep -v -E '^[0-9]+ +(execve|write|writev|pwrite64|pwritev)\(|\(([0-9]+, )?"",' "$work/log" |
-      grep -v -E '"(/etc/ld\.so\.(cache|preload)|/proc/self/exe|[^"]*\.so(\.[0-9]+)*)"' >"$work/files"
-    grep -E '^[0-9]+ +(write|writev|pwrite64|pwritev)\(' "$work/log" |
-      grep -v -E '^[0-9]+ +[a-z0-9]+\([12],' >>"$work/files"
-    if [[ -s $work/files ]]; then
-      fail "a file used, or a write elsewhere than to standard output and error:"
-      head -n 5 "$work/files" >&2
+    # write. Let through are only the loader's own: its cache, its preload
+    # list and the libraries that the program needs, as ldd resolves them;
+    # for a static program, its start-up's one look at the link
+    # /proc/self/exe (any other use of /proc/self counts as a file). Writes go
+    # only to standard output and standard error. It runs in the C locale,
+    # in C.UTF-8 as a user's LANG gives it, and in a German or French locale
+    # where one is installed: a program that took up its locale would read
+    # that locale's files there.
+    program_path=$(command -v "${command[0]}") || { fail "no ${command[0]}"; program_path=; }
+    allowed=(/etc/ld.so.cache /etc/ld.so.preload)
+    static=
+    if ldd_output=$(ldd "$program_path" 2>&1); then
+      mapfile -t libraries < <(sed -n -E 's/^[[:space:]]*[^[:space:]]+ => (\/[^[:space:]]+) \(0x.*$/\1/p
+        s/^[[:space:]]*(\/[^[:space:]]+) \(0x.*$/\1/p' <<<"$ldd_output")
+      [[ ${#libraries[@]} -gt 0 ]] || fail "ldd names no library of a dynamic program: $ldd_output"
+      allowed+=("${libraries[@]}")
+    elif [[ $ldd_output == *"not a dynamic executable"* || $ldd_output == *"statically linked"* ]]; then
+      static=1
+    else
+      fail "ldd failed: $ldd_output"
     fi
+    locales=("LC_ALL=C" "LANG=C.UTF-8")
+    other=$(locale -a 2>/dev/null | grep -m 1 -E '^(de_DE|fr_FR)\.(utf8|UTF-8)$')
+    [[ -n $other ]] && locales+=("LANG=$other")
+    for setting in "${locales[@]}"; do
+      env -u LC_ALL -u LANG -u LANGUAGE "$setting" \
+        strace -f -qq -o "$work/log" -e trace=%file,write,writev,pwrite64,pwritev -- "${command[@]}" \
+        </dev/null >"$work/stdout" 2>"$work/stderr"
+      expect_status 0 $?
+      expect_file "standard output ($setting)" "$work/expected" "$work/stdout"
+      : >"$work/files"
+      seen_execve=
+      while IFS= read -r line; do
+        if [[ ! $line =~ ^[0-9]+\ +([a-z0-9_]+)\((.*)$ ]]; then
+          echo "$line" >>"$work/files"  # not a call strace shows as such: counted as used
+          continue
+        fi
+        call=${BASH_REMATCH[1]} arguments=${BASH_REMATCH[2]}
+        case $call in
+          write | writev | pwrite64 | pwritev)
+            [[ $arguments =~ ^[12], ]] || echo "$line" >>"$work/files"
+            continue
+            ;;
+          execve)  # the program itself, once
+            if [[ -z $seen_execve && $arguments == "\"$program_path\","* ]]; then
+              seen_execve=1
+            else
+              echo "$line" >>"$work/files"
+            fi
+            continue
+            ;;
+        esac
+        # A call on a descriptor already open names no file: fstat as
+        # newfstatat(3, "", ...).
+        [[ $arguments =~ ^[0-9]+,\ \"\", ]] && continue
+        path=
+        if [[ $arguments =~ ^(AT_FDCWD,\ )?\"([^\"]*)\" ]]; then
+          path=${BASH_REMATCH[2]}
+        fi
+        ok=
+        for file in "${allowed[@]}"; do
+          [[ -n $path && $path == "$file" ]] && ok=1
+        done
+        [[ -n $static && $call == readlink && $path == /proc/self/exe ]] && ok=1
+        [[ -n $ok ]] || echo "$line" >>"$work/files"
+      done <"$work/log"
+      [[ -n $seen_execve ]] || fail "strace did not see the program start ($setting): $(head -n 2 "$work/log")"
+      if [[ -s $work/files ]]; then
+        fail "a file used, or a write elsewhere than to standard output and error ($setting):"
+        head -n 5 "$work/files" >&2
+      fi
+    done
     ;;
 
   fail-once)
