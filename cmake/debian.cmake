@@ -40,6 +40,22 @@ set(doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/${MODARITH_DEB_NAME}")
 install(FILES "${deb_dir}/copyright" DESTINATION "${doc_dir}")
 install_gzipped("${deb_dir}/changelog" "${doc_dir}")
 
+# CPack's DEB generator needs file, and dpkg-shlibdeps for the dependencies:
+# without them no .deb can be made, which the configure says.
+find_program(MODARITH_FILE file)
+find_program(MODARITH_DPKG_SHLIBDEPS dpkg-shlibdeps)
+set(deb_missing)
+if(NOT MODARITH_FILE)
+  list(APPEND deb_missing "file: file")
+endif()
+if(NOT MODARITH_DPKG_SHLIBDEPS)
+  list(APPEND deb_missing "dpkg-shlibdeps: dpkg-dev")
+endif()
+if(deb_missing)
+  list(JOIN deb_missing ", " deb_missing)
+  set_property(GLOBAL APPEND PROPERTY MODARITH_LEFT_OUT "the .deb (no ${deb_missing})")
+endif()
+
 set(CPACK_DEBIAN_PACKAGE_NAME ${MODARITH_DEB_NAME})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # NAME_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MODARITH_MAINTAINER}")

@@ -5,7 +5,9 @@
 set -eu
 export WINEPREFIX=${WINEPREFIX:-${TMPDIR:-/tmp}/modarith-wine-$(id -u)}
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No Mono or Gecko to install, and no desktop integration (winemenubuilder),
+# which would write menus and file types into the home folder.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 
 # The Wine server outlives the program that starts it and keeps that
 # program's open files and limits: a pipe read by CTest would stay open, a

@@ -69,6 +69,19 @@ fail() {
   failures=$((failures + 1))
 }
 
+# grep for a check: its status as grep's, 0 for a match and 1 for none, but
+# an error of grep's own (status 2: a bad pattern, a file not there) is a
+# failed check, never a "no". It is noted in a file, so that a grep in a
+# pipeline or a command substitution, which runs in a subshell, counts too.
+matches() {
+  local status=0
+  grep "$@" || status=$?
+  if [[ $status -gt 1 ]]; then
+    echo "grep $* (status $status)" >>"$work/tool_errors"
+  fi
+  return "$status"
+}
+
 # The statements a manual page makes of its program's behaviour, each as the
 # page words it and the check of e2e.sh that proves it of the program shipped.
 # A page that makes one of them no more, or words it otherwise, fails until
@@ -239,16 +252,18 @@ if [[ -n $windows ]]; then
   # README.txt is for whoever has only the programs: plain ASCII in CR LF, every
   # program named, how to close one, and nothing about building them.
   readme=$top/README.txt
-  LC_ALL=C grep -q '[^[:print:][:space:]]' "$readme" && fail "README.txt is not plain ASCII text"
+  LC_ALL=C matches -q '[^[:print:][:space:]]' "$readme" && fail "README.txt is not plain ASCII text"
   [[ -z $(tr -d '\r' <"$readme" | tail -c 1) ]] || fail "README.txt does not end with a line end"
-  if grep -q $'[^\r]$' "$readme" || grep -q $'^$' "$readme" || grep -q $'\r[^\n]' "$readme"; then
+  # A line that does not end in CR, an empty one (no CR either), or a CR
+  # with more of the line after it.
+  if matches -q $'[^\r]$' "$readme" || matches -q '^$' "$readme" || matches -q $'\r.' "$readme"; then
     fail "README.txt has line ends other than CR LF"
   fi
   for program in "${programs[@]}"; do
-    grep -q "$program\.exe" "$readme" || fail "README.txt does not name $program.exe"
+    matches -q "$program\.exe" "$readme" || fail "README.txt does not name $program.exe"
   done
-  grep -q 'Enter' "$readme" || fail "README.txt does not say to press Enter"
-  if grep -Eiq "$build_commands" "$readme"; then
+  matches -q 'Enter' "$readme" || fail "README.txt does not say to press Enter"
+  if matches -Eiq "$build_commands" "$readme"; then
     fail "README.txt holds build commands or Markdown"
   fi
   # Each program's example is what it prints (Wine's console run left out),
@@ -313,7 +328,9 @@ END
   done
   objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump)
   for program in "${programs[@]}"; do
-    if "$objdump" -h "$program_dir/$program.exe" | grep -q '\.debug_'; then
+    if ! "$objdump" -h "$program_dir/$program.exe" >"$work/sections" 2>&1; then
+      fail "$objdump cannot read $program.exe: $(head -n 2 "$work/sections")"
+    elif matches -q '\.debug_' "$work/sections"; then
       fail "$program.exe is not stripped"
     fi
   done
@@ -321,9 +338,13 @@ fi
 
 # The shared libraries that the Linux programs need.
 if [[ -z $windows ]]; then
-  needed=$(for program in "${programs[@]}"; do
-    readelf -d "$program_dir/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
-  done | sort -u | tr '\n' ' ')
+  : >"$work/needed"
+  for program in "${programs[@]}"; do
+    readelf -d "$program_dir/$program" >"$work/dynamic" 2>&1 ||
+      fail "readelf cannot read $program: $(head -n 2 "$work/dynamic")"
+    sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' "$work/dynamic" >>"$work/needed"
+  done
+  needed=$(sort -u "$work/needed" | tr '\n' ' ')
 fi
 
 # The Debian package: lintian's policy checks, with no error and no warning;
@@ -346,37 +367,56 @@ if [[ $mode == deb ]]; then
   depends=$(dpkg-deb -f "$what" Depends)
   [[ $depends =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] || fail "Depends is \"$depends\", not the C library alone"
   [[ $needed == "libc.so.6 " ]] || fail "the programs need $needed, not the C library alone"
+  # Hardened as Debian builds its own (dpkg-buildflags with bindnow), read
+  # from each program: relocations read-only after start-up (RELRO) and
+  # resolved all at once (BIND_NOW), fortified calls of the C library, and
+  # the stack protector.
+  for program in "${programs[@]}"; do
+    elf=$program_dir/$program
+    if ! readelf -dW "$elf" >"$work/dynamic" 2>&1 || ! readelf -lW "$elf" >"$work/segments" 2>&1 ||
+      ! readelf --dyn-syms -W "$elf" >"$work/symbols" 2>&1; then
+      fail "readelf cannot read $program"
+      continue
+    fi
+    matches -q 'GNU_RELRO' "$work/segments" || fail "$program is built without RELRO (-z relro)"
+    matches -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' "$work/dynamic" ||
+      fail "$program is built without BIND_NOW (-z now)"
+    matches -Eq ' __[a-z0-9_]+_chk(@|$)' "$work/symbols" ||
+      fail "$program calls no fortified function (_FORTIFY_SOURCE)"
+    matches -Eq ' __stack_chk_fail(@|$)' "$work/symbols" ||
+      fail "$program is built without the stack protector"
+  done
   copyright=$top/share/doc/modular-arithmetic/copyright
-  head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  head -n 1 "$copyright" | matches -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
     fail "copyright is not in Debian's machine-readable format"
-  grep -q '^License: Expat$' "$copyright" || fail "copyright names no Expat (MIT) licence"
+  matches -q '^License: Expat$' "$copyright" || fail "copyright names no Expat (MIT) licence"
   diff <(sed -n '/^Permission/,$p' "$root/LICENSE" | sed 's/^$/./; s/^/ /') \
     <(sed -n '/^ Permission/,$p' "$copyright") >/dev/null || fail "copyright does not hold LICENSE's text"
   zcat "$top/share/doc/modular-arithmetic/changelog.gz" | head -n 1 |
-    grep -q "^modular-arithmetic ($version) " || fail "the changelog's first entry is not of version $version"
+    matches -q "^modular-arithmetic ($version) " || fail "the changelog's first entry is not of version $version"
 fi
 
 # The Linux texts: a README for whoever has only the programs, and a manual
 # page for each program.
 if [[ -z $windows && $mode != deb ]]; then
   readme=$top/share/doc/modular_arithmetic/README
-  LC_ALL=C grep -q '[^[:print:][:space:]]' "$readme" && fail "README is not plain ASCII text"
-  grep -q $'\r' "$readme" && fail "README has CR LF line ends"
+  LC_ALL=C matches -q '[^[:print:][:space:]]' "$readme" && fail "README is not plain ASCII text"
+  matches -q $'\r' "$readme" && fail "README has CR LF line ends"
   for program in "${programs[@]}"; do
-    grep -qw "$program" "$readme" || fail "README does not name $program"
+    matches -qw "$program" "$readme" || fail "README does not name $program"
   done
-  if grep -Eiq "$build_commands|README\.md" "$readme"; then
+  if matches -Eiq "$build_commands|README\.md" "$readme"; then
     fail "README holds build commands, Markdown or the developers' README"
   fi
   # Every path it names under bin/ or share/ is there.
-  for path in $(grep -Eo '\b(bin|share)/[[:alnum:]_./]*' "$readme" | sed 's/[.]*$//' | sort -u); do
+  for path in $(matches -Eo '\b(bin|share)/[[:alnum:]_./]*' "$readme" | sed 's/[.]*$//' | sort -u); do
     [[ -e $top/$path ]] || fail "README names $path, which is not there"
   done
   # How the README says the programs are linked, and for what machine,
   # against what they need and what they are.
-  if grep -q 'linked statically' "$readme"; then
+  if matches -q 'linked statically' "$readme"; then
     [[ -z $needed ]] || fail "README says the programs are linked statically, but they need $needed"
-  elif grep -q 'linked dynamically' "$readme"; then
+  elif matches -q 'linked dynamically' "$readme"; then
     [[ -n $needed ]] || fail "README says the programs are linked dynamically, but they need no shared library"
   else
     fail "README does not say how the programs are linked"
@@ -386,7 +426,7 @@ if [[ -z $windows && $mode != deb ]]; then
     *80386*) machine="32-bit x86" ;;
     *) machine=unknown ;;
   esac
-  grep -q "for $machine" "$readme" || fail "README does not say that the programs are for $machine"
+  matches -q "for $machine" "$readme" || fail "README does not say that the programs are for $machine"
 fi
 if [[ -z $windows ]]; then
   # Each manual page renders without a warning, and its OUTPUT reads under
@@ -441,7 +481,7 @@ if [[ $mode == deb ]]; then
         bash "$here/e2e.sh" eof "$program" -- "$program" || failures=$((failures + 1))
         [[ $(man -w "$program") == /usr/share/man/man1/$program.1.gz ]] ||
           fail "man -w $program finds \"$(man -w "$program" 2>&1)\""
-        MANPAGER=cat man "$program" 2>/dev/null | grep -q "^OUTPUT" || fail "man $program shows no page"
+        MANPAGER=cat man "$program" 2>/dev/null | matches -q "^OUTPUT" || fail "man $program shows no page"
       done
       apt-get remove -y -q modular-arithmetic >"$work/apt" 2>&1 || fail "apt-get remove failed: $(cat "$work/apt")"
       for file in "${expected_files[@]}" usr/share/doc/modular-arithmetic; do
@@ -464,5 +504,9 @@ for program in "${programs[@]}"; do
   fi
 done
 
+if [[ -s $work/tool_errors ]]; then
+  fail "a check's own tool failed, which proves nothing:"
+  cat "$work/tool_errors" >&2
+fi
 [[ $failures -eq 0 ]] || exit 1
 echo "ok [$mode $(basename "$what"): ${#expected_files[@]} files, ${#programs[@]} programs run]"
