@@ -40,6 +40,7 @@ need cmake cmake
 if [[ -n $windows ]]; then
   need wine wine
   need python3 python3
+  need tmux tmux
   command -v i686-w64-mingw32-objdump >/dev/null || need objdump binutils
 else
   need groff groff-base
@@ -50,7 +51,8 @@ else
     need lintian lintian
   fi
   need strace strace      # the checks of what a page says: no-files, fail-once
-  need python3 python3    # and terminal-gone
+  need python3 python3    # and terminal-gone, and the numbers the texts state
+  need tmux tmux          # the console checks of what the README says
 fi
 if [[ ${#missing[@]} -gt 0 ]]; then
   echo "package.sh: ${missing[*]} not found; on Debian: apt-get install -y ${packages[*]}" >&2
@@ -93,6 +95,7 @@ page_statements=(
   "It takes no arguments (any that are given are ignored)|arguments"
   "reads no file and writes none.|no-files"
   "(a full disk, a closed standard output, a terminal that has gone away)|full closed terminal-gone"
+  "the program stops at that write, prints one line such as|full fail-once"
   "What it wrote before is left as it was; nothing is written after it.|cut fail-once"
   "a pipe whose reader has gone ends it by SIGPIPE, and a file-size limit by SIGXFSZ|sigpipe sigxfsz"
   "with those signals ignored, the message and status 1 follow instead.|broken-pipe cut"
@@ -134,6 +137,10 @@ spelled_out() {  # phrase, file
 check_page_statements() {  # program, page
   local program=$1 page=$2 rendered=$work/statements text statement check
   groff -man -Tutf8 -rLL=5000n -rHY=0 -P-cbu "$page" >"$rendered" 2>/dev/null
+  # Every number its DESCRIPTION states, against the program.
+  section_text "$rendered" DESCRIPTION >"$work/description"
+  python3 "$here/claims.py" "$program" "$work/description" "$work/printed" "$root" ||
+    fail "$program.1 states what its program does not do (above)"
   text=$(section_text "$rendered" OUTPUT)
   if [[ $text =~ The\ text\ begins\ with\ ([^,:.;]*)\ and\ ends\ with\ ([^,:.;]*)([,:.;]) ]]; then
     local begins=${BASH_REMATCH[1]} ends=${BASH_REMATCH[2]}
@@ -188,14 +195,75 @@ check_page_statements() {  # program, page
       continue
     fi
     for check in ${statement##*|}; do
-      if ! bash "$here/e2e.sh" "$check" "$program" -- "$program_dir/$program" >/dev/null \
-        2>"$work/e2e_errors"; then
-        fail "$program.1 says \"${statement%|*}\", which $check disproves:"
-        cat "$work/e2e_errors" >&2
-      fi
+      proven_by "$program" "$check" || fail "$program.1 says \"${statement%|*}\", which $check disproves (above)"
     done
   done
 }
+
+# Whether e2e.sh's CHECK holds of PROGRAM as packed (a Windows one under
+# Wine), each check run once however many texts rely on it; what fails is
+# shown once.
+declare -A proven
+proven_by() {  # program, check
+  local key="$1 $2"
+  if [[ -z ${proven[$key]:-} ]]; then
+    if [[ -n $windows ]]; then
+      bash "$here/e2e.sh" "$2" "$1" --windows -- "$root/cmake/wine-run.sh" "$program_dir/$1.exe" \
+        >/dev/null 2>"$work/e2e_errors"
+    else
+      bash "$here/e2e.sh" "$2" "$1" -- "$program_dir/$1" >/dev/null 2>"$work/e2e_errors"
+    fi
+    if [[ $? -eq 0 ]]; then
+      proven[$key]=yes
+    else
+      proven[$key]=no
+      cat "$work/e2e_errors" >&2
+    fi
+  fi
+  [[ ${proven[$key]} == yes ]]
+}
+
+# What a README says of every program, each statement as it words it and the
+# checks of e2e.sh that prove it of each program packed; a README that makes
+# one no more, or words it otherwise, fails until its list follows.
+check_readme_statements() {  # readme, statement...
+  local readme=$1 statement check program text
+  shift
+  text=$(tr -d '\r' <"$readme" | tr '\n' ' ' | tr -s ' ')
+  for statement in "$@"; do
+    if [[ $text != *"${statement%|*}"* ]]; then
+      fail "$(basename "$readme") no longer says \"${statement%|*}\""
+      continue
+    fi
+    for check in ${statement##*|}; do
+      for program in "${programs[@]}"; do
+        proven_by "$program" "$check" ||
+          fail "$(basename "$readme") says \"${statement%|*}\", which $check disproves for $program (above)"
+      done
+    done
+  done
+}
+windows_readme_statements=(
+  "shows what it found, and waits for a key.|held-open"
+  "Press Enter to close it.|console"
+  "It shows its result and waits; press Enter to get the prompt back.|console-twice"
+  "The programs take no arguments (any that are given are ignored)|arguments"
+  "Each one ends with exit status 0.|eof"
+  "the program stops at the first write that fails, writes one line such as mulmod: write error: No space left on device to the error output, and ends with exit status 1.|full cut"
+  "What was written before the failure is left as it was.|cut"
+  "Windows has no signal for it, so the program ends with mulmod: write error: Invalid argument and exit status 1, \"Invalid argument\" being how the C runtime of Windows words a broken pipe.|broken-pipe"
+)
+linux_readme_statements=(
+  "prints what it found, and waits for a key.|held-open"
+  "It prints its result and waits; press Enter to get the prompt back|console"
+  "(end of input ends the wait too, so bin/mulmod < /dev/null does not wait).|eof"
+  "It takes exactly one character: the rest of the input is left for whoever reads it next.|two-chars"
+  "The programs take no arguments (any that are given are ignored), read no files and change nothing.|arguments no-files"
+  "Each one ends with exit status 0.|eof"
+  "the program stops at the first write that fails, writes one line such as mulmod: write error: No space left on device to standard error, and ends with exit status 1.|full fail-once"
+  "What was written before the failure is left as it was, and nothing is written after it.|cut fail-once"
+  "a pipe whose reader has gone ends the program by the signal SIGPIPE (bin/mulmod | head -c 5 is quiet about it), and a file-size limit by SIGXFSZ; with those signals ignored, the message and status 1 follow instead.|sigpipe sigxfsz broken-pipe cut"
+)
 
 case $mode in
   install)
@@ -271,9 +339,9 @@ if [[ -n $windows ]]; then
   # line and a line end after the last, each of which its description names.
   for program in "${programs[@]}"; do
     "$root/cmake/wine-run.sh" "$program_dir/$program.exe" </dev/null 2>/dev/null | tr -d '\r' >"$work/printed"
-    python3 - "$readme" "$program" "$work/printed" <<'END' || failures=$((failures + 1))
+    python3 - "$readme" "$program" "$work/printed" "$work/description" <<'END' || failures=$((failures + 1))
 import re, sys
-readme, program, printed = sys.argv[1:]
+readme, program, printed, description_file = sys.argv[1:]
 lines = open(readme, newline="").read().replace("\r\n", "\n").split("\n")
 text = open(printed).read()
 start = lines.index(next(l for l in lines if l.startswith(f"{program}.exe - ")))
@@ -284,6 +352,8 @@ for line in lines[start + 2:]:
     section.append(line)
 blank = section.index("")
 description = " ".join(l.strip() for l in section[:blank])
+with open(description_file, "w") as f:
+    f.write(description + "\n")
 example = [l[4:] for l in section[blank + 1:]]
 while example and example[-1] == "":
     example.pop()
@@ -325,7 +395,24 @@ for problem in problems:
     print(f"FAIL [README.txt {program}]: {problem}", file=sys.stderr)
 sys.exit(1 if problems else 0)
 END
+    python3 "$here/claims.py" "$program" "$work/description" "$work/printed" "$root" ||
+      fail "README.txt states what $program.exe does not do (above)"
   done
+  check_readme_statements "$readme" "${windows_readme_statements[@]}"
+  # "read no files and change nothing on the computer": no program imports a
+  # function that opens, makes or removes a file, or reads the registry or
+  # the environment.
+  if matches -q 'read no files and change nothing on the computer\.' <(tr -d '\r' <"$readme" | tr '\n' ' ' | tr -s ' '); then
+    for program in "${programs[@]}"; do
+      if ! imports=$("${objdump:-$(command -v i686-w64-mingw32-objdump || command -v objdump)}" -p "$program_dir/$program.exe" 2>&1); then
+        fail "cannot read $program.exe's imports: $imports"
+      elif matches -Eiq '^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+_?(w?fopen|w?open|sopen|w?creat|CreateFile|OpenFile|DeleteFile|MoveFile|CopyFile|CreateDirectory|RemoveDirectory|w?remove|w?rename|w?unlink|Reg[A-Z][A-Za-z]*|w?getenv|GetEnvironmentVariable|SetEnvironmentVariable|w?putenv)[A-Za-z0-9_]*$' <<<"$imports"; then
+        fail "README.txt says the programs read no files and change nothing, but $program.exe imports $(matches -Eio '(fopen|open|CreateFile|Reg[A-Za-z]*|getenv)[A-Za-z0-9_]*' <<<"$imports" | head -n 3 | tr '\n' ' ')"
+      fi
+    done
+  else
+    fail "README.txt no longer says \"read no files and change nothing on the computer.\""
+  fi
   objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump)
   for program in "${programs[@]}"; do
     if ! "$objdump" -h "$program_dir/$program.exe" >"$work/sections" 2>&1; then
@@ -424,9 +511,21 @@ if [[ -z $windows && $mode != deb ]]; then
   case $(readelf -h "$program_dir/mulmod" | sed -n 's/^ *Machine: *//p') in
     *X86-64*) machine=x86-64 ;;
     *80386*) machine="32-bit x86" ;;
+    *AArch64*) machine="64-bit ARM" ;;
     *) machine=unknown ;;
   esac
   matches -q "for $machine" "$readme" || fail "README does not say that the programs are for $machine"
+  check_readme_statements "$readme" "${linux_readme_statements[@]}"
+  # Each program's entry under THE PROGRAMS, against the program.
+  for program in "${programs[@]}"; do
+    awk -v program="$program" '/^THE PROGRAMS$/ { on = 1; next } on && /^[A-Z]/ { exit }
+      on && $1 == program { entry = 1; print; next } on && entry && /^ / { print; next } { entry = 0 }' \
+      "$readme" >"$work/description"
+    [[ -s $work/description ]] || { fail "README has no entry for $program under THE PROGRAMS"; continue; }
+    "$program_dir/$program" </dev/null >"$work/printed"
+    python3 "$here/claims.py" "$program" "$work/description" "$work/printed" "$root" ||
+      fail "README states what $program does not do (above)"
+  done
 fi
 if [[ -z $windows ]]; then
   # Each manual page renders without a warning, and its OUTPUT reads under

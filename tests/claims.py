@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Holds every number that a text for users states of a program to what the
+program does: the operands and results to its output (and, for mulmod, whose
+operands are not printed, to the constants of its main flow), and its
+counts (calls, passes, multiplications, digits) to what the operands make
+them by the routine's method, computed here in exact arithmetic.
+
+  claims.py PROGRAM TEXT PRINTED [ROOT]
+
+TEXT holds what the text says of PROGRAM (a manual page's DESCRIPTION, a
+README's entry for it); PRINTED what the program prints; ROOT is the source
+tree (default: the one this file is in). Each statement with a number is a
+claim below; a number in TEXT that no claim covers fails, as does a claim
+whose number is not the program's. How lines begin and end ("two spaces",
+"Two empty lines") is not a claim here: package.sh checks that wording
+against the output.
+"""
+import os
+import re
+import sys
+
+# (Not "one" nor "two", which the texts use as words: "the top one", "one
+# character", "two numbers".)
+WORDS = {"three": 3, "four": 4, "five": 5, "six": 6, "seven": 7, "eight": 8,
+         "nine": 9, "ten": 10, "fifty": 50}
+NUMBER = r"\d[\d,]*\d|\d|\b(?:" + "|".join(WORDS) + r")\b"
+# Said of the output's shape, which package.sh checks word for word.
+SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:two|three) empty lines\b", re.I)
+
+
+def value(token):
+    token = token.lower()
+    return WORDS[token] if token in WORDS else int(token.replace(",", ""))
+
+
+def fib(n):
+    a, b = 0, 1
+    for _ in range(n):
+        a, b = b, a + b
+    return a
+
+
+def numbers(text):
+    return [int(t) for t in re.findall(r"-?\d+", text)]
+
+
+def operands_of_main(root, program):
+    """The constants that the program's main flow declares, by name."""
+    with open(os.path.join(root, program, "main.cpp")) as f:
+        source = f.read()
+    return {name: int(v) for name, v in re.findall(r"std::int32_t (\w+) = (\d+);", source)}
+
+
+# Each claim: a pattern with the numbers as groups, and a check of them
+# against the facts, which gives what is wrong or None.
+def claims_of(program, printed, root):
+    out = numbers(printed)
+    if program == "mulmod":
+        c = operands_of_main(root, program)
+        a, b, m = c["a"], c["b"], c["m"]
+        return [
+            (rf"({NUMBER}) (?:×|\*|·|x) ({NUMBER}) mod(?:ulo)? ({NUMBER})",
+             lambda x, y, z: None if (x, y, z) == (a, b, m) and x * y % z == out[0] == out[1]
+             else f"{x} * {y} mod {z} is {x * y % z}; the program computes {a} * {b} mod {m} "
+                  f"and prints {out}"),
+            (rf"\(({NUMBER}) (?:calls|steps)\)",
+             lambda n: None if n == a.bit_length() + 1
+             else f"halving {a} makes {a.bit_length() + 1} calls, one a bit and one more, not {n}"),
+            (rf"({NUMBER}) (?:times|additions)",
+             lambda n: None if n == b else f"the adding loop makes {b} passes, not {n}"),
+            (rf"reaches 2\^({NUMBER})",
+             lambda n: None if n == 31 and 2 * (m - 1) < 2 ** 31
+             else f"the largest value formed is 2 * {m - 1}, against 2^{n}"),
+        ]
+    if program in ("powmod_ltr", "powmod_rtl"):
+        base, exponent = out[0], out[1]
+        m, result = (out[3], out[2]) if program == "powmod_ltr" else (out[2], out[3])
+        found = [
+            (rf"({NUMBER}) to the power ({NUMBER}),? modulo ({NUMBER})",
+             lambda x, e, z: None if (x, e, z) == (base, exponent, m) and pow(x, e, z) == result
+             else f"{x}^{e} mod {z} is {pow(x, e, z)}; the program computes {base}^{exponent} "
+                  f"mod {m} = {result}"),
+            (rf"bits of ({NUMBER})",
+             lambda e: None if e == exponent else f"the exponent is {exponent}, not {e}"),
+        ]
+        if program == "powmod_ltr":
+            found.append((r"bit that is (1)\b", lambda bit: None))  # what a set bit is
+            found.append((rf"fits in ({NUMBER}) bits",
+                          lambda n: None if n == 32 and (m - 1) ** 2 < 2 ** 31
+                          else f"{m - 1}^2 does not fit in {n} signed bits"))
+        else:
+            found.append((rf"by ({NUMBER}) multiplications",
+                          lambda n: None if n == exponent
+                          else f"the plain way makes {exponent} multiplications, not {n}"))
+        return found
+    if program == "invmod":
+        a, m, inverse, verified = out[0], out[1], out[2], out[-1]
+        return [
+            (rf"(?:inverse of|multiplied by) ({NUMBER}),? modulo ({NUMBER})",
+             lambda x, z: None if (x, z) == (a, m) and a * inverse % m == 1
+             else f"the program inverts {a} modulo {m} (to {inverse}), not {x} modulo {z}"),
+            (rf"\[0, ({NUMBER})\)", lambda z: None if z == m else f"the modulus is {m}, not {z}"),
+            (rf"(?:comes down to|gives) ({NUMBER})",
+             lambda n: None if n == verified == 1 else f"the check comes to {verified}, not {n}"),
+            (rf"(?:times|coefficient of) ({NUMBER})",
+             lambda x: None if x == a else f"the number is {a}, not {x}"),
+        ]
+    if program == "digitmod":
+        digits, number, m, remainders = out[:-4], out[-4], out[-3], out[-2:]
+        return [
+            (rf"[Hh]olds ({NUMBER}) as its ({NUMBER}) decimal digits",
+             lambda x, n: None if x == number == int("".join(map(str, digits))) and n == len(digits)
+             else f"the program holds {number} as {len(digits)} digits, not {x} as {n}"),
+            (rf"modulo ({NUMBER})",
+             lambda z: None if z == m and [number % z] * 2 == remainders
+             else f"{number} mod {z} is {number % z}; the program prints {remainders} modulo {m}"),
+        ]
+    if program == "fibmod":
+        n, result, m = out[0], out[1], out[2]
+        return [
+            (rf"F\(({NUMBER})\) modulo ({NUMBER})|the ({NUMBER})th Fibonacci number modulo ({NUMBER})",
+             lambda *g: (lambda k, z: None if (k, z) == (n, m) and fib(k) % z == result
+                         else f"F({k}) mod {z} is {fib(k) % z}; the program prints F({n}) mod {m} "
+                              f"= {result}")(*[v for v in g if v is not None])),
+            (rf"F\(0\) = (0) and F\(1\) = (1)", lambda x, y: None),  # the definition
+            (rf"below ({NUMBER})", lambda z: None if z == m else f"the modulus is {m}, not {z}"),
+            (rf"({NUMBER}) (?:passes|steps) instead of ({NUMBER})",
+             lambda p, k: None if p == n.bit_length() and k == n
+             else f"F({n}) by doubling takes {n.bit_length()} passes, one a bit of {n}, against {n} "
+                  f"steps; not {p} against {k}"),
+            (rf"F\(({NUMBER})\) = ({NUMBER}) is a multiple of ({NUMBER})"
+             rf"|The ({NUMBER})th Fibonacci number, ({NUMBER}), is a multiple of ({NUMBER})",
+             lambda *g: (lambda k, v, z: None if (k, v, z) == (n, fib(n), m) and v % z == 0
+                         else f"F({k}) is {fib(k)}, which mod {z} is {fib(k) % z}")(
+                 *[v for v in g if v is not None])),
+        ]
+    sys.exit(f"claims.py: no claims known for {program}")
+
+
+def main():
+    if len(sys.argv) not in (4, 5):
+        sys.exit(__doc__)
+    program, text_file, printed_file = sys.argv[1:4]
+    root = sys.argv[4] if len(sys.argv) == 5 else os.path.join(os.path.dirname(__file__), "..")
+    with open(text_file) as f:
+        text = " ".join(f.read().split())
+    with open(printed_file) as f:
+        printed = f.read()
+    problems, covered = [], []
+    for pattern, check in claims_of(program, printed, root):
+        for match in re.finditer(pattern, text):
+            groups = [value(g) if g is not None else None for g in match.groups()]
+            problem = check(*groups)
+            if problem:
+                problems.append(f"\"{match.group(0)}\": {problem}")
+            covered.append(match.span())
+    for match in SHAPE.finditer(text):
+        covered.append(match.span())
+    for match in re.finditer(NUMBER, text, re.I):
+        if not any(start <= match.start() and match.end() <= end for start, end in covered):
+            context = text[max(0, match.start() - 30):match.end() + 30]
+            problems.append(f"a number that no check covers: {match.group(0)} in \"...{context}...\"")
+    for problem in problems:
+        print(f"FAIL [{program} claims]: {problem}", file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
