@@ -1,3 +1,6 @@
+// digitmod's routines: the digits held, and Horner's rule over them against
+// the native remainder, by rows of cases, every small number over small
+// moduli, and random draws near the top of the type and over all of it.
 #include "digitmod.hpp"
 
 #include <gtest/gtest.h>
@@ -70,10 +73,12 @@ TEST(DigitsMod, ModulusAboveTheNumberLeavesItUnchanged) {
   }
 }
 
+constexpr std::int32_t exhaustive_numbers = 3000;
+constexpr std::int32_t exhaustive_moduli = 60;
 TEST(DigitsMod, ExhaustiveOverSmallNumbersAndModuli) {
-  for (std::int32_t n = 0; n <= 3000; ++n) {
+  for (std::int32_t n = 0; n <= exhaustive_numbers; ++n) {
     hold(n);
-    for (std::int32_t m = 1; m <= 60; ++m) {
+    for (std::int32_t m = 1; m <= exhaustive_moduli; ++m) {
       ASSERT_EQ(digits_mod(m), n % m) << n << " mod " << m;
     }
   }

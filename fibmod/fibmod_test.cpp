@@ -1,3 +1,7 @@
+// fibmod's binary powering of Fibonacci pairs against the plain recurrence
+// and fast doubling in 64 bits: rows checked at compile time and at run
+// time, every n up to some hundreds over small moduli, the borders of the
+// range, and random draws.
 #include "fibmod.hpp"
 
 #include <gtest/gtest.h>
@@ -101,9 +105,11 @@ TEST(FibModBinary, Cases) {
   }
 }
 
+constexpr std::int32_t exhaustive_moduli = 60;
+constexpr std::int32_t exhaustive_indices = 300;
 TEST(FibModBinary, ExhaustiveOverSmallModuli) {
-  for (std::int32_t m = 1; m <= 60; ++m) {
-    for (std::int32_t n = 0; n <= 300; ++n) {
+  for (std::int32_t m = 1; m <= exhaustive_moduli; ++m) {
+    for (std::int32_t n = 0; n <= exhaustive_indices; ++n) {
       ASSERT_EQ(fib_mod_binary(n, m), plain_fibonacci(n, m)) << "F(" << n << ") mod " << m;
     }
   }

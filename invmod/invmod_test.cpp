@@ -1,3 +1,7 @@
+// invmod's inverse by extended Euclid, held to what it promises (a*x =
+// gcd(a, m) mod m, x in [0, m)), and its verification: rows checked at
+// compile time and at run time, every a over small moduli, the top of the
+// type and consecutive Fibonacci numbers, and random draws.
 #include "invmod.hpp"
 
 #include <gtest/gtest.h>
@@ -88,9 +92,10 @@ TEST(InverseMod, Cases) {
   }
 }
 
-// Every a up to 3m for every modulus up to 300.
+// Every a up to 3m for every modulus up to exhaustive_moduli.
+constexpr std::int32_t exhaustive_moduli = 300;
 TEST(InverseMod, ExhaustiveOverSmallModuli) {
-  for (std::int32_t m = 1; m <= 300; ++m) {
+  for (std::int32_t m = 1; m <= exhaustive_moduli; ++m) {
     for (std::int32_t a = 0; a < 3 * m; ++a) {
       ASSERT_TRUE(solves_bezout(a, m, inverse_mod(a, m)));
     }

@@ -1,3 +1,6 @@
+// pow_mod_ltr against exact 64-bit powers: rows checked at compile time and
+// at run time, every base and exponent up to 130 over small moduli, the
+// borders of the range, and random draws.
 #include "powmod_ltr.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "tests/compile_time_rows.hpp"
+#include "tests/power_oracles.hpp"
 
 namespace {
 
@@ -27,28 +31,10 @@ concept ltr_is_exact = requires {
 static_assert(ltr_is_exact<largest_modulus - 1, 2, largest_modulus>);
 static_assert(!ltr_is_exact<largest_modulus, 2, largest_modulus + 1>);
 
-// base^exp mod m by exp multiplications in 64 bits: no bits, no squaring.
-constexpr std::int32_t plain_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
-  std::int64_t result = 1 % m;
-  for (std::int64_t pass = 0; pass < exp; ++pass) {
-    result = result * base % m;
-  }
-  return static_cast<std::int32_t>(result);
-}
-
-// base^exp mod m by square-and-multiply in 64 bits, for exponents too large for
-// plain_power; itself checked against plain_power below.
-constexpr std::int32_t exact_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
-  std::int64_t result = 1 % m;
-  base %= m;
-  for (; exp > 0; exp /= 2) {
-    if (exp % 2 == 1) {
-      result = result * base % m;
-    }
-    base = base * base % m;
-  }
-  return static_cast<std::int32_t>(result);
-}
+// The 64-bit oracles (tests/power_oracles.hpp), with a power of no factor
+// made as pow_mod_ltr makes it: 1 % m.
+constexpr auto plain_power = oracle::plain_power<oracle::Empty::reduced>;
+constexpr auto exact_power = oracle::exact_power<oracle::Empty::reduced>;
 
 // The cases, each written once: each row of cases is checked at compile time,
 // where a call that overflowed would not compile, and every row again at run
@@ -91,10 +77,12 @@ TEST(PowModLtr, Cases) {
 
 // Every base below m for every small modulus, over the exponents up to 130
 // (every bit pattern of up to 7 bits and then some).
+constexpr std::int32_t exhaustive_moduli = 40;
+constexpr std::int32_t exhaustive_exponents = 130;
 TEST(PowModLtr, ExhaustiveOverSmallModuli) {
-  for (std::int32_t m = 1; m <= 40; ++m) {
+  for (std::int32_t m = 1; m <= exhaustive_moduli; ++m) {
     for (std::int32_t base = 0; base < m; ++base) {
-      for (std::int32_t exp = 1; exp <= 130; ++exp) {
+      for (std::int32_t exp = 1; exp <= exhaustive_exponents; ++exp) {
         ASSERT_EQ(pow_mod_ltr(base, exp, m), plain_power(base, exp, m))
             << base << "^" << exp << " mod " << m;
       }

@@ -1,3 +1,6 @@
+// pow_mod_rtl and the plain check loop against exact 64-bit powers: rows
+// checked at compile time and at run time, every base and exponent up to 130
+// over small moduli, the borders of both ranges, and random draws.
 #include "powmod_rtl.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "tests/compile_time_rows.hpp"
+#include "tests/power_oracles.hpp"
 
 namespace {
 
@@ -43,29 +47,10 @@ static_assert(!rtl_is_exact<8407, 2, 46346>);
 // (m - 1) * base < 2^31, here up to base 48718 for m = 44080 (a row below).
 static_assert(!repeated_is_exact<48719, 10, 44080>);
 
-// base^exp mod m by exp multiplications in 64 bits, reduced by the remainder:
-// no bits, no squaring, no repeated subtraction; 1 when exp <= 0.
-constexpr std::int32_t plain_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
-  std::int64_t result = 1;
-  for (std::int64_t pass = 0; pass < exp; ++pass) {
-    result = result * base % m;
-  }
-  return static_cast<std::int32_t>(result);
-}
-
-// base^exp mod m by square-and-multiply in 64 bits, for exponents too large for
-// plain_power; itself checked against plain_power below. 1 when exp <= 0.
-constexpr std::int32_t exact_power(std::int64_t base, std::int64_t exp, std::int64_t m) {
-  std::int64_t result = 1;
-  base %= m;
-  for (; exp > 0; exp /= 2) {
-    if (exp % 2 == 1) {
-      result = result * base % m;
-    }
-    base = base * base % m;
-  }
-  return static_cast<std::int32_t>(result);
-}
+// The 64-bit oracles (tests/power_oracles.hpp), with a power of no factor
+// made as pow_mod_rtl makes it: 1, unreduced.
+constexpr auto plain_power = oracle::plain_power<oracle::Empty::one>;
+constexpr auto exact_power = oracle::exact_power<oracle::Empty::one>;
 
 // The cases of each routine, each written once: each row of a table of cases
 // is checked at compile time, and every row again at run time, where a failing
@@ -131,10 +116,12 @@ TEST(PowModRepeated, Cases) {
 
 // Every base up to 3m for every small modulus (the base need not be below m),
 // over the exponents 0 to 130; both methods against plain 64-bit multiplication.
+constexpr std::int32_t exhaustive_moduli = 40;
+constexpr std::int32_t exhaustive_exponents = 130;
 TEST(PowModRtl, ExhaustiveOverSmallModuli) {
-  for (std::int32_t m = 1; m <= 40; ++m) {
+  for (std::int32_t m = 1; m <= exhaustive_moduli; ++m) {
     for (std::int32_t base = 0; base < 3 * m; ++base) {
-      for (std::int32_t exp = 0; exp <= 130; ++exp) {
+      for (std::int32_t exp = 0; exp <= exhaustive_exponents; ++exp) {
         const std::int32_t expected = plain_power(base, exp, m);
         ASSERT_EQ(pow_mod_rtl(base, exp, m), expected) << base << "^" << exp << " mod " << m;
         ASSERT_EQ(pow_mod_repeated(base, exp, m), expected) << base << "^" << exp << " mod " << m;
