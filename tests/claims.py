@@ -5,7 +5,7 @@ operands are not printed, to the constants of its main flow), and its
 counts (calls, passes, multiplications, digits) to what the operands make
 them by the routine's method, computed here in exact arithmetic.
 
-  claims.py PROGRAM TEXT PRINTED [ROOT]
+  claims.py [--every-sentence] PROGRAM TEXT PRINTED [ROOT]
 
 TEXT holds what the text says of PROGRAM (a manual page's DESCRIPTION, a
 README's entry for it); PRINTED what the program prints; ROOT is the source
@@ -26,6 +26,27 @@ WORDS = {"three": 3, "four": 4, "five": 5, "six": 6, "seven": 7, "eight": 8,
 NUMBER = r"\d[\d,]*\d|\d|\b(?:" + "|".join(WORDS) + r")\b"
 # Said of the output's shape, which package.sh checks word for word.
 SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:two|three) empty lines\b", re.I)
+
+
+# The sentences of a manual page's DESCRIPTION that state no number: those
+# that all six pages share, which package.sh proves of each program by its
+# end-to-end checks, and each page's own words on its output. With
+# --every-sentence, a sentence that is neither one of these nor holds a claim
+# fails: a page that says more than the checks prove.
+SHARED_SENTENCES = [
+    "It prints its results, each as soon as it has it, then waits for one character on standard "
+    "input (Enter will do; end of input ends the wait too) and exits.",
+    "It takes exactly that one character: the rest of the input is left for whoever reads it next.",
+    "It takes no arguments (any that are given are ignored), reads no file and writes none.",
+]
+OWN_SENTENCES = {
+    # Each print is one write, in order (e2e.sh fail-once), the first before
+    # the adding loop's result.
+    "mulmod": ["The first result is printed at once, the second after the long loop."],
+    # The words of its output, which the page's example shows as printed.
+    "invmod": ["“Inverse de” and “Verification” are French for “inverse of” and “verification”.",
+               '"Inverse de" and "Verification" are French for "inverse of" and "verification".'],
+}
 
 
 def value(token):
@@ -138,10 +159,14 @@ def claims_of(program, printed, root):
 
 
 def main():
-    if len(sys.argv) not in (4, 5):
+    args = sys.argv[1:]
+    every_sentence = args[:1] == ["--every-sentence"]
+    if every_sentence:
+        args = args[1:]
+    if len(args) not in (3, 4):
         sys.exit(__doc__)
-    program, text_file, printed_file = sys.argv[1:4]
-    root = sys.argv[4] if len(sys.argv) == 5 else os.path.join(os.path.dirname(__file__), "..")
+    program, text_file, printed_file = args[:3]
+    root = args[3] if len(args) == 4 else os.path.join(os.path.dirname(__file__), "..")
     with open(text_file) as f:
         text = " ".join(f.read().split())
     with open(printed_file) as f:
@@ -156,6 +181,15 @@ def main():
             covered.append(match.span())
     for match in SHAPE.finditer(text):
         covered.append(match.span())
+    if every_sentence:
+        known = SHARED_SENTENCES + OWN_SENTENCES.get(program, [])
+        at = 0
+        for sentence in re.split(r"(?<=[.])\s+(?=[A-Z“\"])", text):
+            start = text.index(sentence, at)
+            at = start + len(sentence)
+            claimed = any(s < at and start < e for s, e in covered)
+            if sentence.strip() and not claimed and sentence.strip() not in known:
+                problems.append(f"a sentence that no check covers: \"{sentence}\"")
     for match in re.finditer(NUMBER, text, re.I):
         if not any(start <= match.start() and match.end() <= end for start, end in covered):
             context = text[max(0, match.start() - 30):match.end() + 30]

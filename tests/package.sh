@@ -137,10 +137,11 @@ spelled_out() {  # phrase, file
 check_page_statements() {  # program, page
   local program=$1 page=$2 rendered=$work/statements text statement check
   groff -man -Tutf8 -rLL=5000n -rHY=0 -P-cbu "$page" >"$rendered" 2>/dev/null
-  # Every number its DESCRIPTION states, against the program.
+  # Every number its DESCRIPTION states, against the program, and no sentence
+  # there that no check proves.
   section_text "$rendered" DESCRIPTION >"$work/description"
-  python3 "$here/claims.py" "$program" "$work/description" "$work/printed" "$root" ||
-    fail "$program.1 states what its program does not do (above)"
+  python3 "$here/claims.py" --every-sentence "$program" "$work/description" "$work/printed" "$root" ||
+    fail "$program.1 states what its program does not do, or what no check proves (above)"
   text=$(section_text "$rendered" OUTPUT)
   if [[ $text =~ The\ text\ begins\ with\ ([^,:.;]*)\ and\ ends\ with\ ([^,:.;]*)([,:.;]) ]]; then
     local begins=${BASH_REMATCH[1]} ends=${BASH_REMATCH[2]}
