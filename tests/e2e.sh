@@ -486,8 +486,16 @@ case $check in
       fail "ldd failed: $ldd_output"
     fi
     locales=("LC_ALL=C" "LANG=C.UTF-8")
-    other=$(locale -a 2>/dev/null | grep -m 1 -E '^(de_DE|fr_FR)\.(utf8|UTF-8)$')
-    [[ -n $other ]] && locales+=("LANG=$other")
+    if installed=$(locale -a 2>&1); then
+      for other in $installed; do
+        if [[ $other =~ ^(de_DE|fr_FR)\.(utf8|UTF-8)$ ]]; then
+          locales+=("LANG=$other")
+          break
+        fi
+      done
+    else
+      fail "locale -a failed: $installed"
+    fi
     for setting in "${locales[@]}"; do
       env -u LC_ALL -u LANG -u LANGUAGE "$setting" \
         strace -f -qq -o "$work/log" -e trace=%file,write,writev,pwrite64,pwritev -- "${command[@]}" \
