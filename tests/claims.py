@@ -24,13 +24,17 @@ import sys
 WORDS = {"three": 3, "four": 4, "five": 5, "six": 6, "seven": 7, "eight": 8,
          "nine": 9, "ten": 10, "fifty": 50}
 NUMBER = r"\d[\d,]*\d|\d|\b(?:" + "|".join(WORDS) + r")\b"
-# Said of the output's shape, which package.sh checks word for word.
-SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:two|three) empty lines\b", re.I)
+# Said of the output's shape, which package.sh checks word for word: how its
+# lines begin and end, and the empty lines that come first.
+SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:two|three) empty lines\b"
+                   r"|\bIts (?:\w+ )?(?:line|text) ends with [^.]*\."
+                   r"|\bThis text begins with \"[^\"]\", not with a space\.", re.I)
 
 
-# The sentences of a manual page's DESCRIPTION that state no number: those
-# that all six pages share, which package.sh proves of each program by its
-# end-to-end checks, and each page's own words on its output. With
+# The sentences of a manual page's DESCRIPTION, or of README.txt's entry for
+# a program, that state no number: those that all six pages share, which
+# package.sh proves of each program by its end-to-end checks, and each
+# text's own words on its output. With
 # --every-sentence, a sentence that is neither one of these nor holds a claim
 # fails: a page that says more than the checks prove.
 SHARED_SENTENCES = [
@@ -42,7 +46,11 @@ SHARED_SENTENCES = [
 OWN_SENTENCES = {
     # Each print is one write, in order (e2e.sh fail-once), the first before
     # the adding loop's result.
-    "mulmod": ["The first result is printed at once, the second after the long loop."],
+    "mulmod": ["The first result is printed at once, the second after the long loop.",
+               "The first result shows at once, the second after the long loop.",
+               # The marker's place, were the results to differ (they never
+               # do: the unit tests hold both routines to exact arithmetic).
+               'If the two ever differed, " ***** " would follow on the next line.'],
     # The words of its output, which the page's example shows as printed.
     "invmod": ["“Inverse de” and “Verification” are French for “inverse of” and “verification”.",
                '"Inverse de" and "Verification" are French for "inverse of" and "verification".'],

@@ -396,8 +396,8 @@ for problem in problems:
     print(f"FAIL [README.txt {program}]: {problem}", file=sys.stderr)
 sys.exit(1 if problems else 0)
 END
-    python3 "$here/claims.py" "$program" "$work/description" "$work/printed" "$root" ||
-      fail "README.txt states what $program.exe does not do (above)"
+    python3 "$here/claims.py" --every-sentence "$program" "$work/description" "$work/printed" "$root" ||
+      fail "README.txt states what $program.exe does not do, or what no check proves (above)"
   done
   check_readme_statements "$readme" "${windows_readme_statements[@]}"
   # "read no files and change nothing on the computer": no program imports a
