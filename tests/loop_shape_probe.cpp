@@ -37,7 +37,7 @@ namespace shipped {
     return s;
   }
   const std::int32_t m_minus_a = m - a;
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(MULMOD_ASM_X86)  // as mulmod.hpp decides it
   asm volatile(
       "1:\n\t"
       "cmpl %[m_minus_a], %[s]\n\t"
@@ -54,7 +54,7 @@ namespace shipped {
       : [s] "+r"(s), [n] "+r"(n)
       : [a] "r"(a), [m_minus_a] "r"(m_minus_a)
       : "cc");
-#elif defined(__aarch64__)
+#elif defined(MULMOD_ASM_AARCH64)
   asm volatile(
       "1:\n\t"
       "cmp %w[s], %w[m_minus_a]\n\t"

@@ -30,8 +30,24 @@ ROUTINE = "_Z14mul_mod_addingiii"  # mul_mod_adding(int, int, int)
 MOST_PADDING = 2  # no-ops in one straight run
 
 
-class X86:
+class Machine:
+    """What both kinds of machine code are read alike by: the registers an
+    instruction names, and a comparison of two registers."""
+    comparison = None  # the mnemonic of a comparison
+
+    @classmethod
+    def registers(cls, operands):
+        return {cls.family(r) for r in re.findall(cls.register, operands)}
+
+    @classmethod
+    def is_comparison(cls, mnemonic, operands):
+        return (re.fullmatch(cls.comparison, mnemonic) is not None
+                and re.fullmatch(rf"{cls.register},{cls.register}", operands) is not None)
+
+
+class X86(Machine):
     name = "x86"
+    comparison = r"cmp[lq]?"
     selects = re.compile(r"^(cmov|set)[a-z]+$|^(sbb|adc)[lwq]?$")
     register = r"%[a-z0-9]+"
     prefixes = ("data16", "data32", "addr16", "addr32", "cs", "ds", "es", "ss", "rex", "rex.W",
@@ -63,10 +79,6 @@ class X86:
                 "spl": "sp"}.get(name, name)
 
     @classmethod
-    def registers(cls, operands):
-        return {cls.family(r) for r in re.findall(cls.register, operands)}
-
-    @classmethod
     def step(cls, mnemonic, operands):
         """The register that an addition or subtraction of one register to
         another writes: a pass's step. Not the no-ops that pad code (lea
@@ -93,11 +105,6 @@ class X86:
         return None
 
     @classmethod
-    def is_comparison(cls, mnemonic, operands):
-        return (re.fullmatch(r"cmp[lq]?", mnemonic) is not None
-                and re.fullmatch(rf"{cls.register},{cls.register}", operands) is not None)
-
-    @classmethod
     def is_padding(cls, mnemonic, operands):
         """A no-op as assemblers pad code with: nop in its forms, xchg %ax,%ax,
         and the moves of a register to itself (lea 0x0(%esi,%eiz,1),%esi, mov
@@ -114,8 +121,9 @@ class X86:
         return False
 
 
-class AArch64:
+class AArch64(Machine):
     name = "AArch64"
+    comparison = "cmp"
     selects = re.compile(r"^(csel|csinc|csinv|csneg|cset|csetm|cinc|cinv|cneg)$")
     register = r"\b(?:[wx](?:\d+|zr)|w?sp)\b"
     prefixes = ()
@@ -138,10 +146,6 @@ class AArch64:
         return re.sub(r"^[wx]", "", register)  # w0 and x0 are one
 
     @classmethod
-    def registers(cls, operands):
-        return {cls.family(r) for r in re.findall(cls.register, operands)}
-
-    @classmethod
     def step(cls, mnemonic, operands):
         reg = cls.register
         if re.fullmatch(r"(add|sub)s?", mnemonic):
@@ -156,11 +160,6 @@ class AArch64:
             if match and cls.family(match.group(1)) == cls.family(match.group(2)):
                 return cls.family(match.group(1))
         return None
-
-    @classmethod
-    def is_comparison(cls, mnemonic, operands):
-        return (mnemonic == "cmp"
-                and re.fullmatch(rf"{cls.register},{cls.register}", operands) is not None)
 
     @classmethod
     def is_padding(cls, mnemonic, operands):
@@ -208,20 +207,18 @@ def target(operands):
 
 
 def pass_faults(arch, run):
-    """What in a straight run that holds a step is not part of its pass: at
-    most MOST_PADDING no-ops before the step, the step, at most one counter
-    step, at most one comparison of s, the branch."""
+    """What in a straight run that holds a step is not part of its pass: no-ops
+    before the step (at most MOST_PADDING, as in every run), the step, at most
+    one counter step, at most one comparison of s, the branch."""
     steps = [(m, o) for _, m, o in run if arch.step(m, o)]
     if len(steps) > 1:
         return [f"{len(steps)} additions in one straight run: "
                 + "; ".join(f"{m} {o}" for m, o in steps)]
     s = arch.step(*steps[0])
     faults = []
-    position = 0
+    position = 0  # past the padding before the step, bounded as in every run
     while position < len(run) and arch.is_padding(*run[position][1:]):
         position += 1
-    if position > MOST_PADDING:
-        faults.append(f"{position} no-ops run before the step (at most {MOST_PADDING})")
     rest = run[position + 1:]  # after the step
     counters = comparisons = 0
     for index, (address, mnemonic, operands) in enumerate(rest):
