@@ -57,28 +57,41 @@ constexpr std::int32_t mul_mod_adding_portable(std::int32_t a, std::int32_t n, s
 // as a predicted branch that is the addition alone; as a select (cmov, csel)
 // it is two steps. Left to themselves, compilers make the select, merge passes
 // where they know the operands, or pack the branches so tight that they slow
-// each other. So for x86 and AArch64 the passes are laid out by hand, each in
-// a file of its own.
-// This is the one place that decides which assembly a build has.
+// each other. So for x86, 64- and 32-bit ARM and 64-bit RISC-V the passes are
+// laid out by hand, each machine's in a file of its own, all under one name:
+// mul_mod_adding_asm. Elsewhere (POWER, IBM Z, MIPS) the C++ passes are the
+// compiler's own.
+// This is the one place that decides which assembly a build has; MULMOD_ASM
+// is defined where there is some.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define MULMOD_ASM_X86 1
 #include "mulmod_adding_x86.hpp"
-#define MULMOD_ADDING_ASM mul_mod_adding_x86
 #elif defined(__GNUC__) && defined(__aarch64__)
 #define MULMOD_ASM_AARCH64 1
 #include "mulmod_adding_aarch64.hpp"
-#define MULMOD_ADDING_ASM mul_mod_adding_aarch64
+#elif defined(__GNUC__) && defined(__arm__) && defined(__ARM_ARCH_ISA_THUMB) && \
+    __ARM_ARCH_ISA_THUMB >= 2
+#define MULMOD_ASM_ARM 1
+#include "mulmod_adding_arm.hpp"
+#elif defined(__GNUC__) && defined(__riscv) && __riscv_xlen == 64
+#define MULMOD_ASM_RISCV64 1
+#include "mulmod_adding_riscv64.hpp"
+#endif
+#if defined(MULMOD_ASM_X86) || defined(MULMOD_ASM_AARCH64) || defined(MULMOD_ASM_ARM) || \
+    defined(MULMOD_ASM_RISCV64)
+#define MULMOD_ASM 1
 #endif
 
 // mul_mod_adding_portable's result, by the assembly passes where there are
 // some (at run time), else by the C++ ones. A function of its own, never
-// inlined nor specialised to its operands: the program calls this code, whose
-// machine code tests/mulmod_loop_shape.py reads.
+// inlined: the program calls this code, whose machine code
+// tests/mulmod_loop_shape.py reads (and fails, should a compiler still make a
+// copy specialised to the program's operands).
 [[gnu::noinline]] constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n,
                                                         std::int32_t m) {
-#if defined(MULMOD_ADDING_ASM)
+#if defined(MULMOD_ASM)
   if (!std::is_constant_evaluated()) {
-    return MULMOD_ADDING_ASM(a, n, m);
+    return mul_mod_adding_asm(a, n, m);
   }
 #endif
   return mul_mod_adding_portable(a, n, m);

@@ -48,7 +48,7 @@
 // and tests/mulmod_loop_shape.py sees the padding that then runs.)
 
 // a*n mod m as mul_mod_adding_portable computes it, over the same range.
-[[gnu::always_inline]] inline std::int32_t mul_mod_adding_x86(std::int32_t a, std::int32_t n,
+[[gnu::always_inline]] inline std::int32_t mul_mod_adding_asm(std::int32_t a, std::int32_t n,
                                                               std::int32_t m) {
   if (n <= 0) {
     return 0;

@@ -113,13 +113,11 @@ struct AddingForm {
   const char* name;
   std::int32_t (*adding)(std::int32_t, std::int32_t, std::int32_t);
 };
-#define MULMOD_NAME_OF(routine) #routine
-#define MULMOD_NAME(routine) MULMOD_NAME_OF(routine)
 const AddingForm adding_forms[] = {
     {"mul_mod_adding", mul_mod_adding},
-#if defined(MULMOD_ADDING_ASM)
-    {MULMOD_NAME(MULMOD_ADDING_ASM),
-     [](std::int32_t a, std::int32_t n, std::int32_t m) { return MULMOD_ADDING_ASM(a, n, m); }},
+#if defined(MULMOD_ASM)
+    {"mul_mod_adding_asm",
+     [](std::int32_t a, std::int32_t n, std::int32_t m) { return mul_mod_adding_asm(a, n, m); }},
 #endif
     {"mul_mod_adding_portable", mul_mod_adding_portable}};
 

@@ -513,6 +513,11 @@ if [[ -z $windows && $mode != deb ]]; then
     *X86-64*) machine=x86-64 ;;
     *80386*) machine="32-bit x86" ;;
     *AArch64*) machine="64-bit ARM" ;;
+    *ARM*) machine="32-bit ARM" ;;
+    *RISC-V*) machine="64-bit RISC-V" ;;
+    *PowerPC64*) machine="64-bit POWER" ;;
+    *S/390*) machine="IBM Z" ;;
+    *MIPS*) machine="64-bit MIPS" ;;
     *) machine=unknown ;;
   esac
   matches -q "for $machine" "$readme" || fail "README does not say that the programs are for $machine"

@@ -1,0 +1,41 @@
+# Linux programs for another processor, built on this machine: Clang 19 for
+# the target MODARITH_TRIPLE (a Debian cross triple, set by each cross preset),
+# with Debian's cross libraries and binutils for it:
+#   libc6-dev-ARCH-cross libstdc++-12-dev-ARCH-cross libgcc-12-dev-ARCH-cross
+#   binutils-TRIPLE
+# Debian's own cross GCCs cannot be installed beside g++-multilib, which the
+# 32-bit x86 builds need; Clang can. CTest runs the programs under qemu-user.
+if(NOT MODARITH_TRIPLE)
+  message(FATAL_ERROR "cmake/linux-cross.cmake needs MODARITH_TRIPLE, such as -DMODARITH_TRIPLE=riscv64-linux-gnu")
+endif()
+# try_compile projects read this file again, and need the triple too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MODARITH_TRIPLE)
+set(triple ${MODARITH_TRIPLE})
+string(REGEX REPLACE "-.*" "" processor "${triple}")
+
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${processor})
+
+# C only for GoogleTest, built from source, whose project enables C too.
+set(CMAKE_C_COMPILER clang-19)
+set(CMAKE_CXX_COMPILER clang++-19)
+set(CMAKE_C_COMPILER_TARGET ${triple})
+set(CMAKE_CXX_COMPILER_TARGET ${triple})
+find_program(MODARITH_CROSS_OBJDUMP ${triple}-objdump REQUIRED)
+set(CMAKE_OBJDUMP "${MODARITH_CROSS_OBJDUMP}" CACHE FILEPATH "objdump for ${triple}")
+find_program(MODARITH_CROSS_OBJCOPY ${triple}-objcopy)
+if(MODARITH_CROSS_OBJCOPY)
+  set(CMAKE_OBJCOPY "${MODARITH_CROSS_OBJCOPY}" CACHE FILEPATH "objcopy for ${triple}")
+endif()
+
+set(CMAKE_FIND_ROOT_PATH /usr/${triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The emulator finds the target's loader and libraries in Debian's cross
+# folder. qemu names POWER's little-endian 64-bit processor ppc64le.
+string(REPLACE "powerpc64le" "ppc64le" qemu_processor "${processor}")
+find_program(MODARITH_QEMU qemu-${qemu_processor}-static qemu-${qemu_processor} REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${MODARITH_QEMU};-L;/usr/${triple}")

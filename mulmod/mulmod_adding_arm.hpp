@@ -1,0 +1,100 @@
+// mul_mod_adding's passes in 32-bit ARM assembly (ARMv7-A and later, as
+// Debian's armhf), for compilers that take GNU-style inline assembly (GCC,
+// Clang). The same source assembles as ARM code (Clang's default) and as
+// Thumb-2 (Debian GCC's). The same passes as mul_mod_adding_portable in
+// mulmod.hpp, which states them; this file only lays them out, so that a
+// pass costs its addition alone.
+//
+// Cost per pass, in cycles: not measured (no 32-bit ARM processor has been at
+// hand), but estimated by llvm-mca 19's models from the built code
+// (bench/README.md, from bench/mca_mulmod.py). LLVM 19 has no 32-bit model
+// of Cortex-A7 or A53.
+//   Cortex-A72, A57   1.13   (the compilers' loops: 2.50 to 3.00)
+//   Cortex-A15, A9    1.63   (3.00)
+//
+// Layout: eight passes per turn, in two columns: one for the passes that add
+// a, one for those that subtract m - a. A pass is its step, the next pass's
+// comparison and a branch to the other column when that pass needs it: three
+// instructions, of which only the step carries s to the next pass. No
+// instruction is predicated: a predicated step (addge, or an it block) would
+// put the flags, and so the comparison, on the chain from s to s.
+#pragma once
+
+#include <cstdint>
+
+// Pass k of a column (label 1k adds, 2k subtracts), ending in the comparison
+// for pass k + 1 and a branch to the other column when that pass needs it.
+#define MULMOD_ADD_PASS(k, next)   \
+  "1" #k                           \
+  ":\n\t"                          \
+  "add %[s], %[s], %[a]\n\t"       \
+  "cmp %[s], %[m_minus_a]\n\t"     \
+  "bge 2" #next "f\n"
+#define MULMOD_SUBTRACT_PASS(k, next)    \
+  "2" #k                                 \
+  ":\n\t"                                \
+  "sub %[s], %[s], %[m_minus_a]\n\t"     \
+  "cmp %[s], %[m_minus_a]\n\t"           \
+  "blt 1" #next "b\n"
+
+// a*n mod m as mul_mod_adding_portable computes it, over the same range.
+// The assembly is volatile, so that it stays below the test of n, which its
+// counts rely on: hoisted above it, n = -2 would make some 2^32 passes.
+[[gnu::always_inline]] inline std::int32_t mul_mod_adding_asm(std::int32_t a, std::int32_t n,
+                                                              std::int32_t m) {
+  if (n <= 0) {
+    return 0;
+  }
+  const std::int32_t m_minus_a = m - a;
+  std::int32_t s = 0;
+  std::int32_t turns = n / 8;
+  std::int32_t rest = n % 8;
+  asm volatile(
+      ".syntax unified\n\t"
+      "cmp %[turns], #0\n\t"
+      "beq 8f\n\t"
+      "cmp %[s], %[m_minus_a]\n\t"
+      "blt 10f\n\t"
+      "b 20f\n\t"
+      ".p2align 4\n"  // after a branch: this padding never runs
+      MULMOD_ADD_PASS(0, 1) MULMOD_ADD_PASS(1, 2) MULMOD_ADD_PASS(2, 3) MULMOD_ADD_PASS(3, 4)
+      MULMOD_ADD_PASS(4, 5) MULMOD_ADD_PASS(5, 6) MULMOD_ADD_PASS(6, 7)
+      "17:\n\t"  // the turn's last pass, then the next turn's first comparison
+      "add %[s], %[s], %[a]\n\t"
+      "subs %[turns], %[turns], #1\n\t"
+      "beq 8f\n\t"
+      "cmp %[s], %[m_minus_a]\n\t"
+      "blt 10b\n"  // else on into 20
+      MULMOD_SUBTRACT_PASS(0, 1) MULMOD_SUBTRACT_PASS(1, 2) MULMOD_SUBTRACT_PASS(2, 3)
+      MULMOD_SUBTRACT_PASS(3, 4) MULMOD_SUBTRACT_PASS(4, 5) MULMOD_SUBTRACT_PASS(5, 6)
+      MULMOD_SUBTRACT_PASS(6, 7)
+      "27:\n\t"
+      "sub %[s], %[s], %[m_minus_a]\n\t"
+      "subs %[turns], %[turns], #1\n\t"
+      "beq 8f\n\t"
+      "cmp %[s], %[m_minus_a]\n\t"
+      "bge 20b\n\t"
+      "b 10b\n"
+      "8:\n\t"  // the last n % 8 passes, one per turn
+      "cmp %[rest], #0\n\t"
+      "beq 9f\n"
+      "5:\n\t"
+      "cmp %[s], %[m_minus_a]\n\t"
+      "blt 6f\n\t"
+      "sub %[s], %[s], %[m_minus_a]\n\t"
+      "subs %[rest], %[rest], #1\n\t"
+      "bne 5b\n\t"
+      "b 9f\n"
+      "6:\n\t"
+      "add %[s], %[s], %[a]\n\t"
+      "subs %[rest], %[rest], #1\n\t"
+      "bne 5b\n"
+      "9:"
+      : [s] "+r"(s), [turns] "+r"(turns), [rest] "+r"(rest)
+      : [a] "r"(a), [m_minus_a] "r"(m_minus_a)
+      : "cc");
+  return s;
+}
+
+#undef MULMOD_ADD_PASS
+#undef MULMOD_SUBTRACT_PASS

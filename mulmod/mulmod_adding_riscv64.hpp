@@ -1,0 +1,97 @@
+// mul_mod_adding's passes in 64-bit RISC-V assembly, base instructions only
+// (RV64I, none compressed), for compilers that take GNU-style inline assembly
+// (GCC, Clang). The same passes as mul_mod_adding_portable in mulmod.hpp,
+// which states them; this file only lays them out, so that a pass costs its
+// addition alone.
+//
+// Cost per pass, in cycles: not measured (no RISC-V processor has been at
+// hand), but estimated by llvm-mca 19's models from the built code
+// (bench/README.md, from bench/mca_mulmod.py):
+//   SiFive U74    1.25   (the compilers' loops: 2.50 to 3.50)
+//   SiFive P670   1.00   (1.00 to 1.75)
+//   SiFive P450   1.13   (2.00 to 3.00)
+//
+// Layout: eight passes per turn, in two columns: one for the passes that add
+// a, one for those that subtract m - a. A pass is its step and a branch that
+// compares s with m - a, to the other column when the next pass needs it: two
+// instructions, of which only the step carries s to the next pass. The 32-bit
+// steps (addw, subw) leave s sign-extended, as the 64-bit comparisons of the
+// branches need; the values given come sign-extended first, since an "r"
+// operand's upper half is the compiler's to leave as it likes.
+#pragma once
+
+#include <cstdint>
+
+// Pass k of a column (label 1k adds, 2k subtracts), ending in a branch to the
+// other column when pass k + 1 needs it.
+#define MULMOD_ADD_PASS(k, next)         \
+  "1" #k                                 \
+  ":\n\t"                                \
+  "addw %[s], %[s], %[a]\n\t"            \
+  "bge %[s], %[m_minus_a], 2" #next "f\n"
+#define MULMOD_SUBTRACT_PASS(k, next)    \
+  "2" #k                                 \
+  ":\n\t"                                \
+  "subw %[s], %[s], %[m_minus_a]\n\t"    \
+  "blt %[s], %[m_minus_a], 1" #next "b\n"
+
+// a*n mod m as mul_mod_adding_portable computes it, over the same range.
+// The assembly is volatile, so that it stays below the test of n, which its
+// counts rely on: hoisted above it, n = -2 would make some 2^32 passes.
+[[gnu::always_inline]] inline std::int32_t mul_mod_adding_asm(std::int32_t a, std::int32_t n,
+                                                              std::int32_t m) {
+  if (n <= 0) {
+    return 0;
+  }
+  std::int32_t m_minus_a = m - a;
+  std::int32_t s = 0;
+  std::int32_t turns = n / 8;
+  std::int32_t rest = n % 8;
+  asm volatile(
+      ".option push\n\t"
+      ".option norvc\n\t"
+      "sext.w %[s], %[s]\n\t"
+      "sext.w %[m_minus_a], %[m_minus_a]\n\t"
+      "sext.w %[turns], %[turns]\n\t"
+      "sext.w %[rest], %[rest]\n\t"
+      "beqz %[turns], 8f\n\t"
+      "blt %[s], %[m_minus_a], 10f\n\t"
+      "j 20f\n\t"
+      ".p2align 4\n"  // after a jump: this padding never runs
+      MULMOD_ADD_PASS(0, 1) MULMOD_ADD_PASS(1, 2) MULMOD_ADD_PASS(2, 3) MULMOD_ADD_PASS(3, 4)
+      MULMOD_ADD_PASS(4, 5) MULMOD_ADD_PASS(5, 6) MULMOD_ADD_PASS(6, 7)
+      "17:\n\t"  // the turn's last pass, then the next turn's first comparison
+      "addw %[s], %[s], %[a]\n\t"
+      "addiw %[turns], %[turns], -1\n\t"
+      "beqz %[turns], 8f\n\t"
+      "blt %[s], %[m_minus_a], 10b\n"  // else on into 20
+      MULMOD_SUBTRACT_PASS(0, 1) MULMOD_SUBTRACT_PASS(1, 2) MULMOD_SUBTRACT_PASS(2, 3)
+      MULMOD_SUBTRACT_PASS(3, 4) MULMOD_SUBTRACT_PASS(4, 5) MULMOD_SUBTRACT_PASS(5, 6)
+      MULMOD_SUBTRACT_PASS(6, 7)
+      "27:\n\t"
+      "subw %[s], %[s], %[m_minus_a]\n\t"
+      "addiw %[turns], %[turns], -1\n\t"
+      "beqz %[turns], 8f\n\t"
+      "bge %[s], %[m_minus_a], 20b\n\t"
+      "j 10b\n"
+      "8:\n\t"  // the last n % 8 passes, one per turn
+      "beqz %[rest], 9f\n"
+      "5:\n\t"
+      "blt %[s], %[m_minus_a], 6f\n\t"
+      "subw %[s], %[s], %[m_minus_a]\n\t"
+      "addiw %[rest], %[rest], -1\n\t"
+      "bnez %[rest], 5b\n\t"
+      "j 9f\n"
+      "6:\n\t"
+      "addw %[s], %[s], %[a]\n\t"
+      "addiw %[rest], %[rest], -1\n\t"
+      "bnez %[rest], 5b\n"
+      "9:\n\t"
+      ".option pop"
+      : [s] "+r"(s), [turns] "+r"(turns), [rest] "+r"(rest), [m_minus_a] "+r"(m_minus_a)
+      : [a] "r"(a));
+  return s;
+}
+
+#undef MULMOD_ADD_PASS
+#undef MULMOD_SUBTRACT_PASS
