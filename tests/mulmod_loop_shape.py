@@ -355,7 +355,7 @@ def check(arch, found):
         failures.append(("writes-s", f"steps write {len(sums)} registers: "
                          + "; ".join(map(str, steps))))
     s = next(iter(sums)) if len(sums) == 1 else None
-    counters = {r for i in inside if i.kind == "counter" for r in i.writes} - sums
+    counters = {r for i in inside if i.kind == "counter" for r in i.writes}
 
     for i in inside:
         if i.select:
@@ -395,7 +395,7 @@ def check(arch, found):
                 continue
             comparisons += compares_s(i)
             nops += i.kind == "nop"
-            if comparisons > 1:
+            if comparisons > 1:  # a fault already; it also bounds the walk round a cycle
                 failures.append(("one-step", f"{comparisons} comparisons of s {route}"))
                 continue
             if nops > MOST_PADDING:
