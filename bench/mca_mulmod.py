@@ -1,23 +1,25 @@
 #!/usr/bin/env python3
-"""Estimates the cycles a pass of mulmod's adding loop on AArch64 cores from
-the built machine code, with llvm-mca's models: an estimate of a model, never
-a measurement (no AArch64 processor is timed here). Writes the table of
-bench/README.md between its "<!-- begin mca -->" and "<!-- end mca -->" lines,
-and the figures as results/mca-aarch64.json.
+"""Estimates the cycles per pass of mulmod's adding loop on the ARM and RISC-V
+cores that llvm-mca has models of, from the built machine code: an estimate
+of a model, never a measurement (no such processor is timed here). For one
+machine at a time, writes its table of bench/README.md between the lines
+"<!-- begin mca MACHINE -->" and "<!-- end mca MACHINE -->", and its figures
+as results/mca-MACHINE.json.
 
-  mca_mulmod.py [--out DIR] [NAME=PROGRAM ...]
+  mca_mulmod.py [--machine aarch64|arm|riscv64] [--out DIR] [NAME=PROGRAM ...]
 
-Each PROGRAM is an AArch64 program with a mul_mod_adding of its own; by
-default build/linux-arm64's mulmod (the shipped passes) and its
-tests/mulmod_shape_probe_cpp (the C++ passes as Clang makes them). The loop
-read is the widest one in mul_mod_adding, taken as a straight run with every
-branch as predicted: the column of passes it falls through, or the
-compiler's loop body. Its passes are its selects where it has some (one a
-pass), else its additions between registers. --out (default: bench/) is
-where README.md and results/ are written.
-Settings, in the environment: OBJDUMP (default aarch64-linux-gnu-objdump, or
-objdump on an AArch64 machine), MCA (default llvm-mca-19, or llvm-mca).
+Each PROGRAM is a program of that machine with a mul_mod_adding of its own;
+by default the cross build's mulmod (the shipped passes; on 32-bit ARM also
+mulmod_thumb, as Thumb-2) and its tests/mulmod_shape_probe_cpp (the C++
+passes as Clang makes them). The loop read is the widest one in
+mul_mod_adding, taken as a straight run with every branch as predicted: the
+column of passes it falls through, or the compiler's loop body. Its passes
+are its selects where it has some (one per pass), else its steps. --out
+(default: bench/) is where README.md and results/ are written.
+Settings, in the environment: OBJDUMP (default the cross build's TRIPLE-objdump,
+or objdump on such a machine), MCA (default llvm-mca-19, or llvm-mca).
 """
+import argparse
 import json
 import os
 import platform
@@ -27,11 +29,26 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests"))
-from mulmod_loop_shape import ROUTINE, AArch64, architecture, functions, target  # noqa: E402
+ROOT = os.path.abspath(os.path.join(HERE, ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from mulmod_loop_shape import ROUTINE, architecture, functions  # noqa: E402
 
-CORES = ("neoverse-v2", "neoverse-v1", "neoverse-n1", "cortex-a76", "cortex-a55")
 ITERATIONS = 1000
+# Per machine: its build preset, cross triple, llvm-mca triple (ARM code and,
+# for a Thumb-2 program, Thumb's), the names uname -m gives it, its cores with
+# a model, and its programs besides the C++ passes.
+MACHINES = {
+    "aarch64": ("linux-arm64", "aarch64-linux-gnu", ("aarch64", None), ("aarch64", "arm64"),
+                ("neoverse-v2", "neoverse-v1", "neoverse-n1", "cortex-a76", "cortex-a55"),
+                (("mulmod's passes (mulmod_adding_aarch64.hpp)", "mulmod"),)),
+    "arm": ("linux-armhf", "arm-linux-gnueabihf", ("armv7", "thumbv7"), ("armv7l", "armv8l"),
+            ("cortex-a72", "cortex-a57", "cortex-a15", "cortex-a9"),
+            (("mulmod's passes (mulmod_adding_arm.hpp), ARM code", "mulmod"),
+             ("mulmod's passes, Thumb-2 code", "tests/mulmod_thumb"))),
+    "riscv64": ("linux-riscv64", "riscv64-linux-gnu", ("riscv64", None), ("riscv64",),
+                ("sifive-u74", "sifive-p670", "sifive-p450"),
+                (("mulmod's passes (mulmod_adding_riscv64.hpp)", "mulmod"),)),
+}
 
 
 def tool(setting, *names):
@@ -42,95 +59,94 @@ def tool(setting, *names):
 
 
 def widest_loop(objdump, program):
-    """The instructions of the widest loop of mul_mod_adding in PROGRAM, and
-    its passes."""
+    """The instructions of the widest loop of mul_mod_adding in PROGRAM, its
+    passes, and whether it is Thumb code."""
     text = subprocess.run([objdump, "-d", "-w", "--no-show-raw-insn", program], check=True,
                           capture_output=True, text=True).stdout
-    if architecture(text) is not AArch64:
-        sys.exit(f"mca_mulmod.py: {program} is not an AArch64 program")
-    code = next((body for name, body in functions(text, AArch64).items()
+    arch = architecture(text)
+    code = next((body for name, body in functions(text, arch).items()
                  if name.lstrip("_") == ROUTINE.lstrip("_")), None)
     if not code:
         sys.exit(f"mca_mulmod.py: no mul_mod_adding in {program}")
-    spans = []
-    for address, mnemonic, operands in code:
-        destination = target(operands)
-        if AArch64.is_branch(mnemonic) and destination is not None and destination <= address:
-            spans.append((destination, address))
+    spans = [(i.target, i.address) for i in code
+             if i.kind in ("branch", "jump") and i.target is not None and i.target <= i.address]
     if not spans:
         sys.exit(f"mca_mulmod.py: no loop in {program}'s mul_mod_adding")
     first, last = max(spans, key=lambda span: span[1] - span[0])
-    body = [(m, o) for a, m, o in code if first <= a <= last]
-    selects = sum(bool(AArch64.selects.match(m)) for m, _ in body)
-    steps = sum(AArch64.step(m, o) is not None for m, o in body)
-    return body, selects or steps
+    body = [i for i in code if first <= i.address <= last]
+    selects = sum(i.select for i in body)
+    steps = sum(i.kind == "step" for i in body)
+    # Thumb code has 2-byte instructions: some address is not a multiple of 4.
+    thumb = any(i.address % 4 for i in code)
+    return body, selects or steps, thumb
 
 
 def assembly(body):
     """The loop as llvm-mca reads it: every branch to one label."""
-    lines = [".Lloop:"]
-    for mnemonic, operands in body:
-        operands = re.sub(r"(?:0x)?[0-9a-f]+<[^>]*>", ".Lloop", operands)
-        lines.append(f"  {mnemonic} {operands.replace(',', ', ')}")
+    lines = [".syntax unified" if any(i.mnemonic.startswith("it") for i in body) else "", ".Lloop:"]
+    for i in body:
+        operands = re.sub(r"(?:0x)?[0-9a-f]+ <[^>]*>", ".Lloop", i.operands)
+        lines.append(f"  {i.mnemonic} {operands.replace(',', ', ')}")
     return "\n".join(lines) + "\n"
 
 
-def cycles_a_pass(mca, text, core, passes):
-    out = subprocess.run([mca, "-mtriple=aarch64", f"-mcpu={core}", f"-iterations={ITERATIONS}"],
+def cycles_per_pass(mca, triple, text, core, passes):
+    out = subprocess.run([mca, f"-mtriple={triple}", f"-mcpu={core}", f"-iterations={ITERATIONS}"],
                          input=text, check=True, capture_output=True, text=True).stdout
     total = int(re.search(r"^Total Cycles:\s+(\d+)", out, re.M).group(1))
     return total / ITERATIONS / passes
 
 
 def main():
-    args = sys.argv[1:]
-    out = HERE
-    if args[:1] == ["--out"]:
-        if len(args) < 2:
-            sys.exit(__doc__)
-        out, args = args[1], args[2:]
-    build = os.path.join(HERE, "..", "build", "linux-arm64")
-    programs = [a.split("=", 1) for a in args] or [
-        ("mulmod's passes (mulmod_adding_aarch64.hpp)", os.path.join(build, "mulmod")),
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--machine", choices=sorted(MACHINES), default="aarch64")
+    parser.add_argument("--out", default=HERE, help="where README.md and results/ go")
+    parser.add_argument("programs", nargs="*", metavar="NAME=PROGRAM")
+    args = parser.parse_args()
+    preset, cross, (mca_triple, thumb_triple), native_names, cores, shipped = MACHINES[args.machine]
+    build = os.path.join(ROOT, "build", preset)
+    programs = [p.split("=", 1) for p in args.programs] or [
+        (name, os.path.join(build, program)) for name, program in shipped] + [
         ("the C++ passes, Clang 19", os.path.join(build, "tests", "mulmod_shape_probe_cpp"))]
-    native = platform.machine() in ("aarch64", "arm64")
-    objdump = tool("OBJDUMP", "aarch64-linux-gnu-objdump", "objdump" if native else None)
+    native = platform.machine() in native_names
+    objdump = tool("OBJDUMP", f"{cross}-objdump", "objdump" if native else None)
     mca = tool("MCA", "llvm-mca-19", "llvm-mca")
     version = subprocess.run([mca, "--version"], capture_output=True, text=True).stdout
     version = re.search(r"LLVM version (\S+)", version).group(1)
 
     rows = []
     for name, program in programs:
-        body, passes = widest_loop(objdump, program)
+        body, passes, thumb = widest_loop(objdump, program)
+        triple = thumb_triple if thumb and thumb_triple else mca_triple
         text = assembly(body)
-        figures = {core: cycles_a_pass(mca, text, core, passes) for core in CORES}
-        root = os.path.abspath(os.path.join(HERE, ".."))
+        figures = {core: cycles_per_pass(mca, triple, text, core, passes) for core in cores}
         where = os.path.abspath(program)
-        where = os.path.relpath(where, root) if where.startswith(root + os.sep) else program
+        where = os.path.relpath(where, ROOT) if where.startswith(ROOT + os.sep) else program
         rows.append({"name": name, "program": where,
                      "instructions": len(body), "passes": passes, "cycles": figures})
         print(f"{name}: {len(body)} instructions, {passes} passes: "
               + ", ".join(f"{core} {c:.2f}" for core, c in figures.items()))
 
-    os.makedirs(os.path.join(out, "results"), exist_ok=True)
-    with open(os.path.join(out, "results", "mca-aarch64.json"), "w") as f:
+    os.makedirs(os.path.join(args.out, "results"), exist_ok=True)
+    with open(os.path.join(args.out, "results", f"mca-{args.machine}.json"), "w") as f:
         json.dump({"llvm_mca": version, "iterations": ITERATIONS, "rows": rows}, f, indent=1)
         f.write("\n")
-    table = [f"llvm-mca {version}'s estimate, in cycles a pass (a model, not a measurement):", "",
-             "| loop | instructions, passes | " + " | ".join(CORES) + " |",
-             "|---|---:|" + "---:|" * len(CORES)]
+    table = [f"llvm-mca {version}'s estimate, in cycles per pass (a model, not a measurement):", "",
+             "| loop | instructions, passes | " + " | ".join(cores) + " |",
+             "|---|---:|" + "---:|" * len(cores)]
     for row in rows:
         table.append(f"| {row['name']} | {row['instructions']}, {row['passes']} | "
-                     + " | ".join(f"{row['cycles'][core]:.2f}" for core in CORES) + " |")
+                     + " | ".join(f"{row['cycles'][core]:.2f}" for core in cores) + " |")
     with open(os.path.join(HERE, "README.md")) as f:
         readme = f.read()
-    region = re.compile(r"(<!-- begin mca -->\n).*?(<!-- end mca -->)", re.S)
+    region = re.compile(rf"(<!-- begin mca {args.machine} -->\n).*?(<!-- end mca {args.machine} -->)",
+                        re.S)
     if not region.search(readme):
-        sys.exit("mca_mulmod.py: bench/README.md has no mca region")
+        sys.exit(f"mca_mulmod.py: bench/README.md has no mca {args.machine} region")
     readme = region.sub(lambda m: m.group(1) + "\n".join(table) + "\n" + m.group(2), readme)
-    with open(os.path.join(out, "README.md"), "w") as f:
+    with open(os.path.join(args.out, "README.md"), "w") as f:
         f.write(readme)
-    print(f"wrote {os.path.join(out, 'README.md')}")
+    print(f"wrote {os.path.join(args.out, 'README.md')}")
     return 0
 
 

@@ -9,8 +9,9 @@
 // hand), but estimated by llvm-mca 19's models from the built code
 // (bench/README.md, from bench/mca_mulmod.py). LLVM 19 has no 32-bit model
 // of Cortex-A7 or A53.
-//   Cortex-A72, A57   1.13   (the compilers' loops: 2.50 to 3.00)
-//   Cortex-A15, A9    1.63   (3.00)
+//   Cortex-A72, A57   1.19   (Clang 19's select loop: 3.00)
+//   Cortex-A15, A9    1.66   (3.00)
+// The same as ARM code and as Thumb-2 code.
 //
 // Layout: eight passes per turn, in two columns: one for the passes that add
 // a, one for those that subtract m - a. A pass is its step, the next pass's

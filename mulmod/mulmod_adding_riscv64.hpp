@@ -7,9 +7,9 @@
 // Cost per pass, in cycles: not measured (no RISC-V processor has been at
 // hand), but estimated by llvm-mca 19's models from the built code
 // (bench/README.md, from bench/mca_mulmod.py):
-//   SiFive U74    1.25   (the compilers' loops: 2.50 to 3.50)
-//   SiFive P670   1.00   (1.00 to 1.75)
-//   SiFive P450   1.13   (2.00 to 3.00)
+//   SiFive U74    1.31   (Clang 19's loop: 3.50)
+//   SiFive P670   1.00   (1.75)
+//   SiFive P450   1.19   (3.00)
 //
 // Layout: eight passes per turn, in two columns: one for the passes that add
 // a, one for those that subtract m - a. A pass is its step and a branch that
