@@ -41,19 +41,11 @@ install(FILES "${deb_dir}/copyright" DESTINATION "${doc_dir}")
 install_gzipped("${deb_dir}/changelog" "${doc_dir}")
 
 # CPack's DEB generator needs file, and dpkg-shlibdeps for the dependencies:
-# without them no .deb can be made, which the configure says.
+# without them no .deb can be made, the reason for this build.
 find_program(MODARITH_FILE file)
 find_program(MODARITH_DPKG_SHLIBDEPS dpkg-shlibdeps)
-set(deb_missing)
-if(NOT MODARITH_FILE)
-  list(APPEND deb_missing "file: file")
-endif()
-if(NOT MODARITH_DPKG_SHLIBDEPS)
-  list(APPEND deb_missing "dpkg-shlibdeps: dpkg-dev")
-endif()
-if(deb_missing)
-  list(JOIN deb_missing ", " deb_missing)
-  set_property(GLOBAL APPEND PROPERTY MODARITH_LEFT_OUT "the .deb (no ${deb_missing})")
+if(NOT MODARITH_FILE OR NOT MODARITH_DPKG_SHLIBDEPS)
+  message(FATAL_ERROR "The .deb needs file and dpkg-shlibdeps: apt-get install -y file dpkg-dev")
 endif()
 
 set(CPACK_DEBIAN_PACKAGE_NAME ${MODARITH_DEB_NAME})

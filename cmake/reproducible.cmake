@@ -1,75 +1,31 @@
-# The time that the packages give what they hold, so that the same commit
-# packs to the same bytes wherever and whenever it is built: the environment's
-# SOURCE_DATE_EPOCH where it is set (as Debian's builds set it), else the time
-# of the commit checked out, else, where there is no git, the date of the
-# Debian changelog's entry. It is MODARITH_EPOCH (seconds since 1970 UTC):
-# CPack packs every file with it, and the Windows programs carry no link time.
-
-# Seconds since 1970 of a date as Debian's changelog gives it, such as
-# "Thu, 24 Dec 2026 12:00:00 +0000".
-function(modarith_rfc2822_epoch text out)
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  if(NOT text MATCHES "([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) ([+-])([0-9][0-9])([0-9][0-9])")
-    message(FATAL_ERROR "not a date as a Debian changelog gives it: ${text}")
-  endif()
-  set(d ${CMAKE_MATCH_1})
-  list(FIND months ${CMAKE_MATCH_2} m)
-  math(EXPR m "${m} + 1")
-  set(y ${CMAKE_MATCH_3})
-  math(EXPR seconds "${CMAKE_MATCH_4} * 3600 + ${CMAKE_MATCH_5} * 60 + ${CMAKE_MATCH_6}")
-  math(EXPR offset "${CMAKE_MATCH_7}(1${CMAKE_MATCH_8} - 100) * 3600 + ${CMAKE_MATCH_7}(1${CMAKE_MATCH_9} - 100) * 60")
-  # Days since 1970-01-01 of a date in the proleptic Gregorian calendar, for
-  # years from 1 on: the year counted from March, so that a leap day falls last.
-  if(m LESS_EQUAL 2)
-    math(EXPR y "${y} - 1")
-    math(EXPR m "${m} + 9")
-  else()
-    math(EXPR m "${m} - 3")
-  endif()
-  math(EXPR era "${y} / 400")
-  math(EXPR year_of_era "${y} - ${era} * 400")
-  math(EXPR day_of_year "(153 * ${m} + 2) / 5 + ${d} - 1")
-  math(EXPR day_of_era "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
-  math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
-  math(EXPR epoch "${days} * 86400 + ${seconds} - (${offset})")
-  set(${out} ${epoch} PARENT_SCOPE)
-endfunction()
-
+# The time that the packages give what they hold, so that the same source
+# packs to the same bytes wherever, whenever and by whomever it is built,
+# from a clone or an export, with git or without: the date of the Debian
+# changelog's entry, MODARITH_RELEASE_EPOCH (seconds since 1970 UTC, set in
+# CMakeLists.txt), as Debian's own builds date theirs; the environment's
+# SOURCE_DATE_EPOCH where it is set. It is MODARITH_EPOCH: CPack packs every
+# file with it, and the changelog's entry shows it as a date.
 if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   set(MODARITH_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
   set(epoch_from "SOURCE_DATE_EPOCH")
 else()
-  find_package(Git QUIET)
-  set(commit_time "")
-  if(GIT_FOUND AND EXISTS "${PROJECT_SOURCE_DIR}/.git")
-    execute_process(COMMAND "${GIT_EXECUTABLE}" log -1 --format=%ct
-                    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-                    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
-                    RESULT_VARIABLE failed ERROR_QUIET)
-    if(failed)
-      set(commit_time "")
-    endif()
-  endif()
-  if(commit_time MATCHES "^[0-9]+$")
-    set(MODARITH_EPOCH "${commit_time}")
-    set(epoch_from "the commit")
-    # A new commit is a new time: configure again when HEAD moves.
-    foreach(head IN ITEMS HEAD logs/HEAD)
-      if(EXISTS "${PROJECT_SOURCE_DIR}/.git/${head}")
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/.git/${head}")
-      endif()
-    endforeach()
-  else()
-    file(STRINGS "${PROJECT_SOURCE_DIR}/package/debian/changelog.in" signed REGEX "^ -- " LIMIT_COUNT 1)
-    modarith_rfc2822_epoch("${signed}" MODARITH_EPOCH)
-    set(epoch_from "the changelog")
-  endif()
+  set(MODARITH_EPOCH "${MODARITH_RELEASE_EPOCH}")
+  set(epoch_from "the changelog's entry")
 endif()
+# string(TIMESTAMP) formats SOURCE_DATE_EPOCH where it is set: the release
+# date as the changelog gives it.
+set(saved "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} "${MODARITH_RELEASE_EPOCH}")
+string(TIMESTAMP MODARITH_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${MODARITH_EPOCH}")
+string(TIMESTAMP packed_on "%Y-%m-%d %H:%M:%S UTC" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+message(STATUS "Packages dated ${packed_on} (${MODARITH_EPOCH}), from ${epoch_from}")
 
 # CPack reads SOURCE_DATE_EPOCH from its environment; this file, which it
 # runs first, sets it there unless it is set already.
 file(WRITE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake"
-     "# Made by cmake/reproducible.cmake: the time of what is packed (${epoch_from}).\n"
+     "# Made by cmake/reproducible.cmake: the time of what is packed, from ${epoch_from}.\n"
      "if(\"\$ENV{SOURCE_DATE_EPOCH}\" STREQUAL \"\")\n"
      "  set(ENV{SOURCE_DATE_EPOCH} ${MODARITH_EPOCH})\n"
      "endif()\n")
@@ -82,6 +38,8 @@ if(Python3_Interpreter_FOUND)
   set(CPACK_MODARITH_PYTHON "${Python3_EXECUTABLE}")
   set(CPACK_MODARITH_NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/normalize_archive.py")
   set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/normalize-archive.cmake")
+elseif(MODARITH_PACKAGE)
+  message(FATAL_ERROR "The packages need python3 to be the same bytes whoever packs them: apt-get install -y python3")
 else()
   set_property(GLOBAL APPEND PROPERTY MODARITH_LEFT_OUT
                "archives that are the same bytes whoever packs them (no python3)")
