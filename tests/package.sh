@@ -49,6 +49,7 @@ else
   if [[ $mode == deb ]]; then
     need dpkg-deb dpkg
     need lintian lintian
+    need runuser util-linux
   fi
   need strace strace      # the checks of what a page says: no-files, fail-once
   need python3 python3    # and terminal-gone, and the numbers the texts state
@@ -272,6 +273,35 @@ case $mode in
     top=$work/prefix
     ;;
   archive)
+    # What cmake/normalize_archive.py promises, whoever packed it: every entry
+    # owned by root (0/0), dated the release (or SOURCE_DATE_EPOCH), a zip's
+    # times in UTC, and a gzip header without a time.
+    epoch=${SOURCE_DATE_EPOCH:-$(sed -n 's/^set(MODARITH_RELEASE_EPOCH \([0-9]*\))$/\1/p' "$root/CMakeLists.txt")}
+    [[ -n $epoch ]] || fail "no MODARITH_RELEASE_EPOCH in CMakeLists.txt"
+    python3 - "$what" "${epoch:-0}" >"$work/normalised" 2>&1 <<'PY' ||
+import sys, tarfile, time, zipfile
+path, epoch = sys.argv[1], int(sys.argv[2])
+problems = []
+if path.endswith(".tar.gz"):
+    with open(path, "rb") as f:
+        if f.read(8)[4:8] != bytes(4):
+            problems.append("its gzip header holds a time")
+    with tarfile.open(path) as archive:
+        for m in archive.getmembers():
+            if (m.uid, m.gid, m.uname, m.gname) != (0, 0, "root", "root"):
+                problems.append(f"{m.name} is owned by {m.uid}/{m.gid} ({m.uname}/{m.gname}), not root's 0/0")
+            if m.mtime != epoch:
+                problems.append(f"{m.name} is dated {m.mtime}, not {epoch}")
+else:
+    want = time.gmtime(max(epoch, 315532800))[:6]
+    with zipfile.ZipFile(path) as archive:
+        for info in archive.infolist():
+            if info.date_time != want:
+                problems.append(f"{info.filename} is dated {info.date_time}, not {want} (UTC)")
+print("; ".join(problems[:5]))
+sys.exit(1 if problems else 0)
+PY
+      fail "not as normalize_archive.py packs: $(cat "$work/normalised")"
     mkdir "$work/unpacked"
     (cd "$work/unpacked" && cmake -E tar xf "$what") || fail "cannot unpack"
     # One top folder, named as the archive.
@@ -394,6 +424,7 @@ if first and first.group(1) != text[:1]:
     problems.append(f"it begins with \"{text[:1]}\", not \"{first.group(1)}\"")
 for problem in problems:
     print(f"FAIL [README.txt {program}]: {problem}", file=sys.stderr)
+print("; ".join(problems[:5]))
 sys.exit(1 if problems else 0)
 END
     python3 "$here/claims.py" --every-sentence "$program" "$work/description" "$work/printed" "$root" ||
@@ -575,22 +606,36 @@ if [[ $mode == archive && -z $windows && -n $needed ]]; then
   fail "the package's programs need shared libraries: $needed"
 fi
 
+as_user() {  # runs a command as nobody, not root
+  runuser -u nobody -- "$@"
+}
+
 # Installed by apt, as its user installs it (as root, where apt-get is): each
-# program by its name from the PATH, each page by man; then removed, with no
-# file of the package left behind.
+# program by its name from the PATH, each page by man, read as a user who is
+# not root (root's man would keep formatted pages in man-db's cache); then
+# removed, with no file of the package left behind, nor any trace in man-db's
+# index (its trigger leaves the removed pages there, so mandb runs again).
 if [[ $mode == deb ]]; then
   if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null; then
     if apt-get install -y -q "$what" >"$work/apt" 2>&1; then
       for program in "${programs[@]}"; do
         [[ $(command -v "$program") == /usr/bin/$program ]] || fail "$program is not /usr/bin/$program on the PATH"
         bash "$here/e2e.sh" eof "$program" -- "$program" || failures=$((failures + 1))
-        [[ $(man -w "$program") == /usr/share/man/man1/$program.1.gz ]] ||
-          fail "man -w $program finds \"$(man -w "$program" 2>&1)\""
-        MANPAGER=cat man "$program" 2>/dev/null | matches -q "^OUTPUT" || fail "man $program shows no page"
+        [[ $(as_user man -w "$program") == /usr/share/man/man1/$program.1.gz ]] ||
+          fail "man -w $program finds \"$(as_user man -w "$program" 2>&1)\""
+        as_user env MANPAGER=cat man "$program" 2>/dev/null | matches -q "^OUTPUT" ||
+          fail "man $program shows no page"
       done
       apt-get remove -y -q modular-arithmetic >"$work/apt" 2>&1 || fail "apt-get remove failed: $(cat "$work/apt")"
+      mandb -q 2>/dev/null
       for file in "${expected_files[@]}" usr/share/doc/modular-arithmetic; do
         [[ ! -e /$file ]] || fail "apt-get remove left /$file"
+      done
+      for program in "${programs[@]}"; do
+        [[ ! -e /var/cache/man/cat1/$program.1.gz ]] || fail "a formatted page of $program is left in /var/cache/man"
+        if whatis "$program" >/dev/null 2>&1; then
+          fail "whatis $program still finds it once the package is removed"
+        fi
       done
     else
       fail "apt-get install failed: $(tail -n 5 "$work/apt")"
