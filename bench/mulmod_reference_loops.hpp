@@ -26,7 +26,7 @@ inline std::int32_t add_and_select_loop(std::int32_t a, std::int32_t n, std::int
 #if defined(MULMOD_ASM_X86)
   if (n > 0) {
     std::int32_t sum = 0;
-    asm(".p2align 5\n"  // the loop in one 32-byte block
+    asm volatile(".p2align 5\n"  // the loop in one 32-byte block
         "1:\n\t"
         "leal (" MODARITH_ADDRESS(s) "," MODARITH_ADDRESS(a) "), %[sum]\n\t"  // sum = s + a
         "addl %[a_minus_m], %[s]\n\t"  // s = s + (a - m), its sign in SF

@@ -16,6 +16,7 @@ Settings, in the environment:
                      floor runs fastest; CPU=N that one and no other,
                      CPU=none pins nothing
 """
+import argparse
 import glob
 import json
 import os
@@ -86,13 +87,13 @@ def build_of(build):
 
 
 def main():
-    args = sys.argv[1:]
-    json_path = None
-    if args[:1] == ["--json"]:
-        if len(args) < 2:
-            sys.exit(__doc__)
-        json_path, args = args[1], args[2:]
-    build = os.path.abspath(args[0] if args else os.path.join(HERE, "..", "build", "default"))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--json", metavar="FILE", help="also write the run there, refused or not")
+    parser.add_argument("build", nargs="?", default=os.path.join(HERE, "..", "build", "default"),
+                        metavar="BUILD_DIR")
+    args = parser.parse_args()
+    json_path = args.json
+    build = os.path.abspath(args.build)
     runs = int(os.environ.get("RUNS") or 21)
     min_rounds = int(os.environ.get("MIN_ROUNDS") or (2 * runs + 2) // 3)
     low, high = map(float, (os.environ.get("CONTROL") or "1.85-2.15").split("-"))

@@ -45,7 +45,7 @@ constexpr std::int32_t inverse_mod(std::int32_t a, std::int32_t m) {
 // when x is a true inverse (m >= 2).
 // Exact for: a, b >= 0, m >= 1 and a*b <= 2^31 - 1.
 // Cost: about a*b / m subtractions.
-constexpr std::int32_t mul_mod_subtracting(std::int32_t a, std::int32_t b, std::int32_t m) {
+constexpr std::int32_t product_at_most_m(std::int32_t a, std::int32_t b, std::int32_t m) {
   std::int32_t p = a * b;
   while (p > m) {
     p -= m;

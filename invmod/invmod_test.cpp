@@ -27,7 +27,7 @@ constexpr std::int32_t int32_max = INT32_MAX;
 // and no further.
 template <std::int32_t a, std::int32_t b, std::int32_t m>
 concept subtracting_is_exact = requires {
-  typename constant<mul_mod_subtracting(a, b, m)>;
+  typename constant<product_at_most_m(a, b, m)>;
 };
 static_assert(!subtracting_is_exact<2, 1 << 30, int32_max>);
 
@@ -70,7 +70,7 @@ constexpr InverseCase inverse_cases[] = {
 struct SubtractingCase {
   std::int32_t a, b, m, expected;
   constexpr bool holds() const {
-    return mul_mod_subtracting(a, b, m) == expected;
+    return product_at_most_m(a, b, m) == expected;
   }
 };
 constexpr SubtractingCase subtracting_cases[] = {
@@ -136,13 +136,13 @@ TEST(InverseMod, RandomOperandsAgainstGcd) {
 // The verification brings a product into (0, m]: a multiple of m stays at m.
 TEST(MulModSubtracting, KeepsAtMostTheModulus) {
   for (const SubtractingCase& c : subtracting_cases) {
-    EXPECT_EQ(mul_mod_subtracting(c.a, c.b, c.m), c.expected)
+    EXPECT_EQ(product_at_most_m(c.a, c.b, c.m), c.expected)
         << c.a << " * " << c.b << " mod " << c.m;
   }
   for (std::int32_t m = 2; m <= 200; ++m) {
     for (std::int32_t a = 0; a < m; ++a) {
       const std::int32_t x = inverse_mod(a, m);
-      EXPECT_EQ(mul_mod_subtracting(x, a, m) == 1, std::gcd(a, m) == 1) << a << " mod " << m;
+      EXPECT_EQ(product_at_most_m(x, a, m) == 1, std::gcd(a, m) == 1) << a << " mod " << m;
     }
   }
 }

@@ -96,7 +96,7 @@ int main() {
   print(" Inverse de %d modulo %d = %d", a, m, inverse);
   put_line("\n\n Verification : \n");
   // The product is below 101 * 7854600 < 2^31 for any result in [0, m).
-  const std::int32_t product = mul_mod_subtracting(inverse, a, m);
+  const std::int32_t product = product_at_most_m(inverse, a, m);
   print(" %d * %d = %d ", a, inverse, product);
 
   wait_for_character();

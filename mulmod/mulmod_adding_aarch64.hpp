@@ -40,7 +40,7 @@
 // The assembly is volatile, so that it stays below the test of n, which its
 // counts rely on: hoisted above it, n = -2 would make some 2^32 passes.
 [[gnu::always_inline]] inline std::int32_t mul_mod_adding_asm(std::int32_t a, std::int32_t n,
-                                                                  std::int32_t m) {
+                                                              std::int32_t m) {
   if (n <= 0) {
     return 0;
   }

@@ -25,17 +25,17 @@
 
 // Pass k of a column (label 1k adds, 2k subtracts), ending in the comparison
 // for pass k + 1 and a branch to the other column when that pass needs it.
-#define MULMOD_ADD_PASS(k, next)   \
-  "1" #k                           \
-  ":\n\t"                          \
-  "add %[s], %[s], %[a]\n\t"       \
-  "cmp %[s], %[m_minus_a]\n\t"     \
+#define MULMOD_ADD_PASS(k, next) \
+  "1" #k                         \
+  ":\n\t"                        \
+  "add %[s], %[s], %[a]\n\t"     \
+  "cmp %[s], %[m_minus_a]\n\t"   \
   "bge 2" #next "f\n"
-#define MULMOD_SUBTRACT_PASS(k, next)    \
-  "2" #k                                 \
-  ":\n\t"                                \
-  "sub %[s], %[s], %[m_minus_a]\n\t"     \
-  "cmp %[s], %[m_minus_a]\n\t"           \
+#define MULMOD_SUBTRACT_PASS(k, next) \
+  "2" #k                              \
+  ":\n\t"                             \
+  "sub %[s], %[s], %[m_minus_a]\n\t"  \
+  "cmp %[s], %[m_minus_a]\n\t"        \
   "blt 1" #next "b\n"
 
 // a*n mod m as mul_mod_adding_portable computes it, over the same range.

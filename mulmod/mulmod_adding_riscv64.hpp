@@ -24,15 +24,15 @@
 
 // Pass k of a column (label 1k adds, 2k subtracts), ending in a branch to the
 // other column when pass k + 1 needs it.
-#define MULMOD_ADD_PASS(k, next)         \
-  "1" #k                                 \
-  ":\n\t"                                \
-  "addw %[s], %[s], %[a]\n\t"            \
+#define MULMOD_ADD_PASS(k, next) \
+  "1" #k                         \
+  ":\n\t"                        \
+  "addw %[s], %[s], %[a]\n\t"    \
   "bge %[s], %[m_minus_a], 2" #next "f\n"
-#define MULMOD_SUBTRACT_PASS(k, next)    \
-  "2" #k                                 \
-  ":\n\t"                                \
-  "subw %[s], %[s], %[m_minus_a]\n\t"    \
+#define MULMOD_SUBTRACT_PASS(k, next) \
+  "2" #k                              \
+  ":\n\t"                             \
+  "subw %[s], %[s], %[m_minus_a]\n\t" \
   "blt %[s], %[m_minus_a], 1" #next "b\n"
 
 // a*n mod m as mul_mod_adding_portable computes it, over the same range.

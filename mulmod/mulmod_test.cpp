@@ -32,8 +32,14 @@ concept halving_is_exact = requires {
 static_assert(halving_is_exact<3, two_pow_30 - 1, two_pow_30>);
 static_assert(!halving_is_exact<3, two_pow_30, two_pow_30 + 1>);
 // The adding loop forms s + a only below m, so it is exact for every 32-bit m
-// (its row at m = 2^31 - 1 below compiles); there is nothing past its bound.
-// Past a < m it is wrong, not undefined: the sum is never brought below m.
+// (its row at m = 2^31 - 1 below compiles). Its bound is a < m: past it the
+// sum is never brought below m, and can leave 32 bits.
+template <std::int32_t a, std::int32_t n, std::int32_t m>
+concept portable_adding_is_exact = requires {
+  typename constant<mul_mod_adding_portable(a, n, m)>;
+};
+static_assert(portable_adding_is_exact<int32_max - 1, 3, int32_max>);
+static_assert(!portable_adding_is_exact<int32_max, 3, 1>);
 
 // a*b mod m by exact 64-bit arithmetic.
 constexpr std::int32_t exact(std::int64_t a, std::int64_t b, std::int64_t m) {

@@ -16,10 +16,10 @@
 // per such 1 bit; each squaring is followed by fewer than m subtractions, each
 // multiplication by fewer than base.
 constexpr std::int32_t pow_mod_ltr(std::int32_t base, std::int32_t exp, std::int32_t m) {
-  std::int32_t bit[31] = {};  // every bit of a positive 32-bit exponent
+  std::int32_t bits[31] = {};  // every bit of a positive 32-bit exponent
   std::int32_t k = 0;
   while (exp > 0) {
-    bit[k] = exp % 2;
+    bits[k] = exp % 2;
     exp = exp / 2;
     ++k;
   }
@@ -30,7 +30,7 @@ constexpr std::int32_t pow_mod_ltr(std::int32_t base, std::int32_t exp, std::int
     while (r >= m) {
       r -= m;
     }
-    if (bit[i] == 1) {
+    if (bits[i] == 1) {
       r = r * base;
       while (r >= m) {
         r -= m;

@@ -31,7 +31,7 @@ concept ltr_is_exact = requires {
 static_assert(ltr_is_exact<largest_modulus - 1, 2, largest_modulus>);
 static_assert(!ltr_is_exact<largest_modulus, 2, largest_modulus + 1>);
 
-// The 64-bit oracles (tests/power_oracles.hpp), with a power of no factor
+// The 64-bit oracles (tests/power_oracles.hpp, tested there), with a power of no factor
 // made as pow_mod_ltr makes it: 1 % m.
 constexpr auto plain_power = oracle::plain_power<oracle::Empty::reduced>;
 constexpr auto exact_power = oracle::exact_power<oracle::Empty::reduced>;
@@ -100,18 +100,6 @@ TEST(PowModLtr, BordersOfTheRange) {
     for (const std::int32_t base : {0, 1, 2, m / 2, m - 2, m - 1}) {
       for (const std::int32_t exp : exponents) {
         EXPECT_EQ(pow_mod_ltr(base, exp, m), exact_power(base, exp, m))
-            << base << "^" << exp << " mod " << m;
-      }
-    }
-  }
-}
-
-// The 64-bit oracle for large exponents against the plain one.
-TEST(PowModLtr, OracleAgreesWithPlainPower) {
-  for (const std::int32_t m : {1, 2, 7, 1000, largest_modulus}) {
-    for (const std::int32_t base : {0, 1, 2, m - 1}) {
-      for (std::int32_t exp = 0; exp <= 300; ++exp) {
-        ASSERT_EQ(exact_power(base, exp, m), plain_power(base, exp, m))
             << base << "^" << exp << " mod " << m;
       }
     }

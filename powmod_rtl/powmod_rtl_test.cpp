@@ -47,7 +47,7 @@ static_assert(!rtl_is_exact<8407, 2, 46346>);
 // (m - 1) * base < 2^31, here up to base 48718 for m = 44080 (a row below).
 static_assert(!repeated_is_exact<48719, 10, 44080>);
 
-// The 64-bit oracles (tests/power_oracles.hpp), with a power of no factor
+// The 64-bit oracles (tests/power_oracles.hpp, tested there), with a power of no factor
 // made as pow_mod_rtl makes it: 1, unreduced.
 constexpr auto plain_power = oracle::plain_power<oracle::Empty::one>;
 constexpr auto exact_power = oracle::exact_power<oracle::Empty::one>;
@@ -166,18 +166,6 @@ TEST(PowModRepeated, BordersOfTheRange) {
     for (const std::int32_t base : {largest_base, largest_base - 1, m - 1}) {
       for (const std::int32_t exp : {1, 2, 179, 5000}) {
         EXPECT_EQ(pow_mod_repeated(base, exp, m), exact_power(base, exp, m))
-            << base << "^" << exp << " mod " << m;
-      }
-    }
-  }
-}
-
-// The 64-bit oracle for large exponents against the plain one.
-TEST(PowModRtl, OracleAgreesWithPlainPower) {
-  for (const std::int32_t m : {1, 2, 7, 1000, largest_modulus}) {
-    for (const std::int32_t base : {0, 1, 2, m - 1, largest_base}) {
-      for (std::int32_t exp = -2; exp <= 300; ++exp) {
-        ASSERT_EQ(exact_power(base, exp, m), plain_power(base, exp, m))
             << base << "^" << exp << " mod " << m;
       }
     }

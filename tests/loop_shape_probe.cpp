@@ -29,7 +29,7 @@ namespace shipped {
 #include "mulmod/mulmod.hpp"
 }
 
-#define PROBE_FAULT ""  // after the subtracting pass's step
+#define PROBE_FAULT ""   // after the subtracting pass's step
 #define PROBE_BEFORE ""  // before the loop
 
 // The subtracting step and each fault in each machine's assembly.
@@ -140,8 +140,8 @@ namespace shipped {
 #else
 [[gnu::noinline]]
 #endif
-std::int32_t
-mul_mod_adding(std::int32_t a, std::int32_t n, std::int32_t m) {
+    std::int32_t
+    mul_mod_adding(std::int32_t a, std::int32_t n, std::int32_t m) {
 #if defined(PROBE_cpp)
   return shipped::mul_mod_adding_portable(a, n, m);
 #elif defined(PROBE_no_loop)
@@ -157,32 +157,39 @@ mul_mod_adding(std::int32_t a, std::int32_t n, std::int32_t m) {
 #if defined(MULMOD_ASM_X86)
                "1:\n\t"
                "cmpl %[m_minus_a], %[s]\n\t"
-               "jl 2f\n\t" PROBE_STEP PROBE_FAULT PROBE_COUNT "jnz 1b\n\t"
+               "jl 2f\n\t" PROBE_STEP PROBE_FAULT PROBE_COUNT
+               "jnz 1b\n\t"
                "jmp 9f\n"
                "2:\n\t"
-               "addl %[a], %[s]\n\t" PROBE_COUNT "jnz 1b\n"
+               "addl %[a], %[s]\n\t" PROBE_COUNT
+               "jnz 1b\n"
 #elif defined(MULMOD_ASM_AARCH64)
                "1:\n\t"
                "cmp %w[s], %w[m_minus_a]\n\t"
-               "b.lt 2f\n\t" PROBE_STEP PROBE_FAULT PROBE_COUNT "b.ne 1b\n\t"
+               "b.lt 2f\n\t" PROBE_STEP PROBE_FAULT PROBE_COUNT
+               "b.ne 1b\n\t"
                "b 9f\n"
                "2:\n\t"
-               "add %w[s], %w[s], %w[a]\n\t" PROBE_COUNT "b.ne 1b\n"
+               "add %w[s], %w[s], %w[a]\n\t" PROBE_COUNT
+               "b.ne 1b\n"
 #elif defined(MULMOD_ASM_ARM)
                ".syntax unified\n"
                "1:\n\t"
                "cmp %[s], %[m_minus_a]\n\t"
-               "blt 2f\n\t" PROBE_STEP PROBE_FAULT PROBE_COUNT "bne 1b\n\t"
+               "blt 2f\n\t" PROBE_STEP PROBE_FAULT PROBE_COUNT
+               "bne 1b\n\t"
                "b 9f\n"
                "2:\n\t"
-               "add %[s], %[s], %[a]\n\t" PROBE_COUNT "bne 1b\n"
+               "add %[s], %[s], %[a]\n\t" PROBE_COUNT
+               "bne 1b\n"
 #elif defined(MULMOD_ASM_RISCV64)
                "1:\n\t"
                "blt %[s], %[m_minus_a], 2f\n\t" PROBE_STEP PROBE_FAULT PROBE_COUNT
                "bnez %[n], 1b\n\t"
                "j 9f\n"
                "2:\n\t"
-               "addw %[s], %[s], %[a]\n\t" PROBE_COUNT "bnez %[n], 1b\n"
+               "addw %[s], %[s], %[a]\n\t" PROBE_COUNT
+               "bnez %[n], 1b\n"
 #endif
                "9:"
                : [s] "+r"(s), [n] "+r"(n), [t] "+r"(t), [m_minus_a] "+r"(m_minus_a)
