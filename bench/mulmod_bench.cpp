@@ -81,7 +81,7 @@ BENCHMARK(BM_MulModAddingLoop<add_and_select_loop>)
     ->Name("BM_MulModAddingSelect")
     ->Apply(operand_ratios);
 
-// The floor (one addition a pass) and the control (two).
+// The floor (one addition per pass) and the control (two).
 template <int additions>
 void BM_MulModAddingAdditions(benchmark::State& state) {
   auto a = static_cast<std::uint32_t>(factor);

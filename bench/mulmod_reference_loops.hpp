@@ -2,10 +2,10 @@
 // operands, written in assembly where mulmod's passes are (x86, AArch64) so
 // that each stays exactly what it is whatever the compiler does (elsewhere in
 // C++). How they are used, and why: bench/README.md.
-// - add_and_select_loop: an addition and a select (cmov, csel) a pass.
-// - one_addition_loop: the floor, one addition a pass (its sum not reduced),
-//   eight passes to a turn of its loop.
-// - two_additions_loop: the control, two dependent additions a pass, likewise.
+// - add_and_select_loop: an addition and a select (cmov, csel) per pass.
+// - one_addition_loop: the floor, one addition per pass (its sum not reduced),
+//   eight passes per turn of its loop.
+// - two_additions_loop: the control, two dependent additions per pass, likewise.
 #pragma once
 
 #include <cstdint>
@@ -62,14 +62,14 @@ inline std::int32_t add_and_select_loop(std::int32_t a, std::int32_t n, std::int
 }
 
 // additions*a*n modulo 2^32, as an unsigned sum (no signed overflow): n passes
-// of that many dependent additions of a. The floor makes one a pass, the
+// of that many dependent additions of a. The floor makes one per pass, the
 // control two.
 template <int additions>
 inline std::uint32_t additions_loop(std::uint32_t a, std::int32_t n) {
   static_assert(additions >= 1);
   std::uint32_t s = 0;
 #if defined(MULMOD_ASM_X86) || defined(MULMOD_ASM_AARCH64)
-  // Eight passes to a turn of the loop, so that its branch costs nothing next
+  // Eight passes per turn of the loop, so that its branch costs nothing next
   // to the additions; then the last n % 8 passes.
   std::int32_t turns = n > 0 ? n / 8 : 0;
   std::int32_t rest = n > 0 ? n % 8 : 0;

@@ -3,9 +3,9 @@
 // 838457136 passes or as many as its second argument says, printing what it
 // reaches.
 //   select   the add-and-select loop: mulmod's second result, 423286831
-//   floor    one addition a pass, no reduction (0 passes: the time of starting
+//   floor    one addition per pass, no reduction (0 passes: the time of starting
 //            a program)
-//   control  two dependent additions a pass
+//   control  two dependent additions per pass
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times one build's mulmod in cycles a pass against its yardsticks, and writes
+"""Times one build's mulmod in cycles per pass against its yardsticks, and writes
 the run as JSON. The method, and why: bench/README.md.
 
   time_mulmod.py [--json FILE] [BUILD_DIR]
@@ -45,7 +45,7 @@ def cmake_value(pattern, name):
 
 
 def fastest_cycles(rounds):
-    """Cycles a pass from each program's fastest time over the rounds that
+    """Cycles per pass from each program's fastest time over the rounds that
     count: a disturbance only adds time, so each fastest time is the nearest
     to that program's undisturbed cost, the floor's and the start's too."""
     counting = [r for r in rounds if r["counts"]]
@@ -153,7 +153,7 @@ def main():
         for loop in LOOPS:  # a warm-up run of each
             seconds(loop, cpu)
         rounds = []
-        print("round  " + "  ".join(f"{loop:>7}" for loop in LOOPS) + "  | cycles a pass: mulmod  select  control")
+        print("round  " + "  ".join(f"{loop:>7}" for loop in LOOPS) + "  | cycles per pass: mulmod  select  control")
         for i in range(runs):
             taken = {}
             for j in range(len(LOOPS)):  # in turns, each round starting with the next
@@ -183,7 +183,7 @@ def main():
         result["cycles"] = {loop: statistics.median(r["cycles"][loop] for r in counting)
                             for loop in ("mulmod", "select", "control")}
         c, f = result["cycles"], fastest_cycles(rounds)
-        print(f"cycles a pass, medians of the {len(counting)} rounds that count, on "
+        print(f"cycles per pass, medians of the {len(counting)} rounds that count, on "
               f"{processor.text(where)}:\n  mulmod {c['mulmod']:.2f}, add-and-select "
               f"{c['select']:.2f}, control {c['control']:.2f} (floor 1); from the fastest runs: mulmod "
               f"{f['mulmod']:.2f}, add-and-select {f['select']:.2f}, control {f['control']:.2f}")

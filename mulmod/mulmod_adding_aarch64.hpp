@@ -3,7 +3,7 @@
 // mul_mod_adding_portable in mulmod.hpp, which states them; this file only
 // lays them out, so that a pass costs its addition alone.
 //
-// Cost a pass, in cycles: not measured (no AArch64 processor has been at
+// Cost per pass, in cycles: not measured (no AArch64 processor has been at
 // hand), but estimated by llvm-mca 19's models from the built code
 // (bench/README.md, from bench/mca_mulmod.py):
 //   Neoverse V2, V1   1.00   (the compilers' csel loops: 2.00 to 3.00)
@@ -11,7 +11,7 @@
 //   Cortex-A76        1.19   (3.00)
 //   Cortex-A55        4.44   (6.00; in order, two instructions a cycle)
 //
-// Layout: eight passes to a turn, in two columns: one for the passes that add
+// Layout: eight passes per turn, in two columns: one for the passes that add
 // a, one for those that subtract m - a. A pass is its step, the next pass's
 // comparison and a branch to the other column when that pass needs it: three
 // instructions, of which only the step carries s to the next pass (a select,
@@ -72,7 +72,7 @@
       "cmp %w[s], %w[m_minus_a]\n\t"
       "b.ge 20b\n\t"
       "b 10b\n"
-      "8:\n\t"  // the last n % 8 passes, one to a turn
+      "8:\n\t"  // the last n % 8 passes, one per turn
       "cbz %w[rest], 9f\n"
       "5:\n\t"
       "cmp %w[s], %w[m_minus_a]\n\t"

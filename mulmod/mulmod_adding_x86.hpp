@@ -4,12 +4,12 @@
 // mulmod.hpp, which states them; this file only lays them out, so that a pass
 // costs its addition alone.
 //
-// Cost a pass, in cycles, measured against a floor of one addition a pass
+// Cost per pass, in cycles, measured against a floor of one addition per pass
 // (bench/README.md, from bench/time_mulmod.py):
 //   AMD Zen 5 (family 26, model 2)   1.05 to 1.15 by build, 32- and 64-bit
 //                                    (the compilers' select loop: 2.0)
 //
-// Layout: eight passes to a turn, in two columns of 32-byte blocks: one column
+// Layout: eight passes per turn, in two columns of 32-byte blocks: one column
 // for the passes that add a, one for those that subtract m - a. A block holds
 // its pass's step (2 bytes), the next pass's comparison (2) and a branch to
 // the other column when that pass needs it (6), then 22 bytes of padding that
@@ -85,7 +85,7 @@
       "cmpl %[m_minus_a], %[s]\n\t"
       "%{disp32%} jge 20b\n\t"
       "jmp 10b\n"
-      "8:\n\t"  // the last n % 8 passes, one to a turn
+      "8:\n\t"  // the last n % 8 passes, one per turn
       "testl %[rest], %[rest]\n\t"
       "jz 9f\n"
       "5:\n\t"
