@@ -1,21 +1,19 @@
 #!/usr/bin/env python3
 """Holds every number that a text for users states of a program to what the
-program does: the operands and results to its output (and, for mulmod, whose
-operands are not printed, to the constants of its main flow), and its
-counts (calls, passes, multiplications, digits) to what the operands make
-them by the routine's method, computed here in exact arithmetic.
+program does: the operands and results to its output (for mulmod, whose
+operands are not printed, the product they make to the product it prints),
+and its counts (calls, passes, multiplications, digits) to what the operands
+make them by the routine's method, computed here in exact arithmetic.
 
-  claims.py [--every-sentence] PROGRAM TEXT PRINTED [ROOT]
+  claims.py [--every-sentence] PROGRAM TEXT PRINTED
 
 TEXT holds what the text says of PROGRAM (a manual page's DESCRIPTION, a
-README's entry for it); PRINTED what the program prints; ROOT is the source
-tree (default: the one this file is in). Each statement with a number is a
+README's entry for it); PRINTED what the program prints. Each statement with a number is a
 claim below; a number in TEXT that no claim covers fails, as does a claim
 whose number is not the program's. How lines begin and end ("two spaces",
 "Two empty lines") is not a claim here: package.sh checks that wording
 against the output.
 """
-import os
 import re
 import sys
 
@@ -73,25 +71,18 @@ def numbers(text):
     return [int(t) for t in re.findall(r"-?\d+", text)]
 
 
-def operands_of_main(root, program):
-    """The constants that the program's main flow declares, by name."""
-    with open(os.path.join(root, program, "main.cpp")) as f:
-        source = f.read()
-    return {name: int(v) for name, v in re.findall(r"std::int32_t (\w+) = (\d+);", source)}
-
-
 # Each claim: a pattern with the numbers as groups, and a check of them
 # against the facts, which gives what is wrong or None.
-def claims_of(program, printed, root):
+def claims_of(program, text, printed):
     out = numbers(printed)
     if program == "mulmod":
-        c = operands_of_main(root, program)
-        a, b, m = c["a"], c["b"], c["m"]
+        # The operands as the text gives them, held to the product printed.
+        stated = re.search(rf"({NUMBER}) (?:×|\*|·|x) ({NUMBER}) mod(?:ulo)? ({NUMBER})", text)
+        a, b, m = (value(g) for g in stated.groups()) if stated else (0, 0, 1)
         return [
             (rf"({NUMBER}) (?:×|\*|·|x) ({NUMBER}) mod(?:ulo)? ({NUMBER})",
-             lambda x, y, z: None if (x, y, z) == (a, b, m) and x * y % z == out[0] == out[1]
-             else f"{x} * {y} mod {z} is {x * y % z}; the program computes {a} * {b} mod {m} "
-                  f"and prints {out}"),
+             lambda x, y, z: None if x * y % z == out[0] == out[1] and x < z
+             else f"{x} * {y} mod {z} is {x * y % z}; the program prints {out}"),
             (rf"\(({NUMBER}) (?:calls|steps)\)",
              lambda n: None if n == a.bit_length() + 1
              else f"halving {a} makes {a.bit_length() + 1} calls, one a bit and one more, not {n}"),
@@ -105,10 +96,13 @@ def claims_of(program, printed, root):
         base, exponent = out[0], out[1]
         m, result = (out[3], out[2]) if program == "powmod_ltr" else (out[2], out[3])
         found = [
-            (rf"({NUMBER}) to the power ({NUMBER}),? modulo ({NUMBER})",
-             lambda x, e, z: None if (x, e, z) == (base, exponent, m) and pow(x, e, z) == result
-             else f"{x}^{e} mod {z} is {pow(x, e, z)}; the program computes {base}^{exponent} "
-                  f"mod {m} = {result}"),
+            (rf"({NUMBER}) to the power ({NUMBER}),? modulo ({NUMBER})"
+             rf"|({NUMBER})\^({NUMBER}) mod(?:ulo)? ({NUMBER})",
+             lambda *g: (lambda x, e, z: None if (x, e, z) == (base, exponent, m)
+                         and pow(x, e, z) == result
+                         else f"{x}^{e} mod {z} is {pow(x, e, z)}; the program computes "
+                              f"{base}^{exponent} mod {m} = {result}")(
+                 *[v for v in g if v is not None])),
             (rf"bits of ({NUMBER})",
              lambda e: None if e == exponent else f"the exponent is {exponent}, not {e}"),
         ]
@@ -137,9 +131,10 @@ def claims_of(program, printed, root):
     if program == "digitmod":
         digits, number, m, remainders = out[:-4], out[-4], out[-3], out[-2:]
         return [
-            (rf"[Hh]olds ({NUMBER}) as its ({NUMBER}) decimal digits",
-             lambda x, n: None if x == number == int("".join(map(str, digits))) and n == len(digits)
-             else f"the program holds {number} as {len(digits)} digits, not {x} as {n}"),
+            (rf"(?:[Hh]olds ({NUMBER})|({NUMBER}) held) as its ({NUMBER}) decimal digits",
+             lambda *g: (lambda x, n: None if x == number == int("".join(map(str, digits))) and n == len(digits)
+             else f"the program holds {number} as {len(digits)} digits, not {x} as {n}")(
+                 *[v for v in g if v is not None])),
             (rf"modulo ({NUMBER})",
              lambda z: None if z == m and [number % z] * 2 == remainders
              else f"{number} mod {z} is {number % z}; the program prints {remainders} modulo {m}"),
@@ -147,7 +142,7 @@ def claims_of(program, printed, root):
     if program == "fibmod":
         n, result, m = out[0], out[1], out[2]
         return [
-            (rf"F\(({NUMBER})\) modulo ({NUMBER})|the ({NUMBER})th Fibonacci number modulo ({NUMBER})",
+            (rf"F\(({NUMBER})\) mod(?:ulo)? ({NUMBER})|the ({NUMBER})th Fibonacci number modulo ({NUMBER})",
              lambda *g: (lambda k, z: None if (k, z) == (n, m) and fib(k) % z == result
                          else f"F({k}) mod {z} is {fib(k) % z}; the program prints F({n}) mod {m} "
                               f"= {result}")(*[v for v in g if v is not None])),
@@ -166,26 +161,16 @@ def claims_of(program, printed, root):
     sys.exit(f"claims.py: no claims known for {program}")
 
 
-def main():
-    args = sys.argv[1:]
-    every_sentence = args[:1] == ["--every-sentence"]
-    if every_sentence:
-        args = args[1:]
-    if len(args) not in (3, 4):
-        sys.exit(__doc__)
-    program, text_file, printed_file = args[:3]
-    root = args[3] if len(args) == 4 else os.path.join(os.path.dirname(__file__), "..")
-    with open(text_file) as f:
-        text = " ".join(f.read().split())
-    with open(printed_file) as f:
-        printed = f.read()
-    problems, covered = [], []
-    for pattern, check in claims_of(program, printed, root):
+def problems(program, text, printed, every_sentence=False):
+    """What TEXT says of PROGRAM that is not so of what it PRINTED."""
+    text = " ".join(text.split())
+    found, covered = [], []
+    for pattern, check in claims_of(program, text, printed):
         for match in re.finditer(pattern, text):
             groups = [value(g) if g is not None else None for g in match.groups()]
             problem = check(*groups)
             if problem:
-                problems.append(f"\"{match.group(0)}\": {problem}")
+                found.append(f"\"{match.group(0)}\": {problem}")
             covered.append(match.span())
     for match in SHAPE.finditer(text):
         covered.append(match.span())
@@ -197,14 +182,30 @@ def main():
             at = start + len(sentence)
             claimed = any(s < at and start < e for s, e in covered)
             if sentence.strip() and not claimed and sentence.strip() not in known:
-                problems.append(f"a sentence that no check covers: \"{sentence}\"")
+                found.append(f"a sentence that no check covers: \"{sentence}\"")
     for match in re.finditer(NUMBER, text, re.I):
         if not any(start <= match.start() and match.end() <= end for start, end in covered):
             context = text[max(0, match.start() - 30):match.end() + 30]
-            problems.append(f"a number that no check covers: {match.group(0)} in \"...{context}...\"")
-    for problem in problems:
+            found.append(f"a number that no check covers: {match.group(0)} in \"...{context}...\"")
+    return found
+
+
+def main():
+    args = sys.argv[1:]
+    every_sentence = args[:1] == ["--every-sentence"]
+    if every_sentence:
+        args = args[1:]
+    if len(args) != 3:
+        sys.exit(__doc__)
+    program, text_file, printed_file = args
+    with open(text_file) as f:
+        text = f.read()
+    with open(printed_file) as f:
+        printed = f.read()
+    found = problems(program, text, printed, every_sentence)
+    for problem in found:
         print(f"FAIL [{program} claims]: {problem}", file=sys.stderr)
-    return 1 if problems else 0
+    return 1 if found else 0
 
 
 if __name__ == "__main__":

@@ -3,55 +3,78 @@
 #
 #   e2e.sh CASE NAME [--windows] -- COMMAND [ARG...]
 #
-# CASE is one of:
-#   eof        standard input at end of file: exact output, status 0, silent stderr
-#   arguments  the same with arguments on the command line, which are ignored
-#   stdin-closed  standard input closed: the closing read fails, which ends the
-#              wait as end of input does: exact output, status 0, silent stderr
-#   stdin-directory  the same with standard input a directory, which cannot be
-#              read
-#   held-open  standard input left open: all output arrives while the program
-#              waits at its closing read; one character, with standard input
-#              still open, then ends it with 0, and nothing more is printed
-#   two-chars  two characters on a pipe held open: the program takes the first
-#              and ends; a second run on the same pipe takes the second and ends
-#   cr-then-char  the same with a CR first, which a Windows C runtime in text
-#              mode would take together with the character after it
-#   lone-cr    a CR alone on a pipe held open: the program takes it and ends,
-#              waiting for no second byte
-#   terminal   standard output a pseudo-terminal: the exact output (LF as CR LF)
-#              on the screen while the program waits; one character ends it
-#   terminal-gone  the terminal's master side closed after the first print (at
-#              once where the program prints only once): the diagnostic and 1
-#   console    the program in a tmux pane, as a person sees it: the exact text
-#              on the screen while it waits (as rendered, trailing spaces being
-#              invisible), then Enter ends it with 0
-#   console-twice  two runs of the program in one console, one after the other
-#              (cmd.exe /c "P & echo FIRST & P & echo SECOND" under Wine, sh -c
-#              elsewhere): one Enter ends the first run and leaves the second
-#              waiting, with nothing of that Enter left for it; a second Enter
-#              ends it with 0
-#   full       standard output on /dev/full: a one-line diagnostic, status 1
-#   closed     standard output closed: a one-line diagnostic, status 1
-#   cut        standard output a file that cannot grow past k bytes, for every k
-#              short of the whole output: the first k bytes, the diagnostic and 1
-#   broken-pipe  standard output a pipe with no reader, SIGPIPE ignored: the
-#              diagnostic and 1
-#   sigpipe    the same with SIGPIPE at its default, whatever the tests were
-#              started with: the signal ends the program, which says nothing
-#   sigxfsz    standard output a file that cannot grow at all, SIGXFSZ at its
-#              default: the signal ends the program, which says nothing
-#   no-files   under strace, in the C locale and in a user's: no file opened,
-#              created or removed but the dynamic loader's own, no write but
-#              to standard output and standard error
-#   fail-once  each print reaches standard output in one write of its own; and
-#              the k-th write of standard output fails once with EIO, for every
-#              k up to the number of writes, later ones would succeed, with
-#              standard output a file and a character device (/dev/null): the
-#              diagnostic, 1, no further write, and in the file the output of
-#              the writes before it. The writes are seen by strace, or, for a
-#              Windows program under Wine, by the library that FAIL_WRITE_PRELOAD
-#              names (tests/fail_write.c)
+# The cases, one per row: its name, what it needs, and how it runs and what
+# it expects. tests/CMakeLists.txt adds a test per program for each row whose
+# needs the build meets, and names in its Left-out line each case it leaves
+# out, and why. The needs: a tool (python3, strace, tmux); linux, a Linux
+# program (not a Windows one under Wine); native, no emulator between the
+# test and the program (neither CTest's nor the kernel's through
+# binfmt_misc); not-binfmt, no emulator of the kernel's; no-sanitizers;
+# write-failer, a way to fail one write (strace, or for Wine the library
+# tests/fail_write.c, built by a gcc that makes 32-bit libraries).
+#
+#   eof            -                 standard input at end of file: exact output, status 0,
+#                                    silent stderr
+#   arguments      -                 the same with arguments on the command line, which are
+#                                    ignored
+#   stdin-closed   -                 standard input closed: the closing read fails, which ends
+#                                    the wait as end of input does: exact output, status 0,
+#                                    silent stderr
+#   stdin-directory -                the same with standard input a directory, which cannot be
+#                                    read
+#   held-open      -                 standard input left open: all output arrives while the
+#                                    program waits at its closing read; one character, with
+#                                    standard input still open, then ends it with 0, and
+#                                    nothing more is printed
+#   two-chars      -                 two characters on a pipe held open: the program takes the
+#                                    first and ends; a second run on the same pipe takes the
+#                                    second and ends
+#   cr-then-char   -                 the same with a CR first, which a Windows C runtime in
+#                                    text mode would take together with the character after it
+#   lone-cr        -                 a CR alone on a pipe held open: the program takes it and
+#                                    ends, waiting for no second byte
+#   terminal       python3,linux     standard output a pseudo-terminal: the exact output (LF as
+#                                    CR LF) on the screen while the program waits; one
+#                                    character ends it
+#   terminal-gone  python3,linux     the terminal's master side closed after the first print
+#                                    (at once where the program prints only once): the
+#                                    diagnostic and 1
+#   console        tmux              the program in a tmux pane, as a person sees it: the exact
+#                                    text on the screen while it waits (as rendered, trailing
+#                                    spaces being invisible), then Enter ends it with 0
+#   console-twice  tmux              two runs of the program in one console, one after the
+#                                    other (cmd.exe /c "P & echo FIRST & P & echo SECOND" under
+#                                    Wine, sh -c elsewhere): one Enter ends the first run and
+#                                    leaves the second waiting, with nothing of that Enter left
+#                                    for it; a second Enter ends it with 0
+#   full           -                 standard output on /dev/full: a one-line diagnostic,
+#                                    status 1
+#   closed         -                 standard output closed: a one-line diagnostic, status 1
+#   cut            not-binfmt        standard output a file that cannot grow past k bytes, for
+#                                    every k short of the whole output: the first k bytes, the
+#                                    diagnostic and 1
+#   broken-pipe    -                 standard output a pipe with no reader, SIGPIPE ignored:
+#                                    the diagnostic and 1
+#   sigpipe        linux             the same with SIGPIPE at its default, whatever the tests
+#                                    were started with: the signal ends the program, which says
+#                                    nothing
+#   sigxfsz        linux             standard output a file that cannot grow at all, SIGXFSZ at
+#                                    its default: the signal ends the program, which says
+#                                    nothing
+#   no-files       strace,python3,linux,native,no-sanitizers
+#                                    under strace, in the C locale, in a user's and in French:
+#                                    no file, network or process used but as the dynamic
+#                                    loader uses its own files to start the program
+#                                    (tests/no_files.py)
+#   fail-once      write-failer,not-binfmt
+#                                    each print reaches standard output in one write of its
+#                                    own; and the k-th write of standard output fails once with
+#                                    EIO, for every k up to the number of writes, later ones
+#                                    would succeed, with standard output a file and a character
+#                                    device (/dev/null): the diagnostic, 1, no further write,
+#                                    and in the file the output of the writes before it. The
+#                                    writes are seen by strace, or, for a Windows program
+#                                    under Wine, by the library that FAIL_WRITE_PRELOAD names
 # --windows expects what a Windows C runtime writes: each line end as CR LF
 # (text mode), and its own wording of some errors.
 # E2E_TIMEOUT (seconds, default 30) bounds every wait.
@@ -463,85 +486,35 @@ case $check in
     ;;
 
   no-files)
-    # strace sees every file the program opens, creates or removes, and every
-    # write. Let through are only the loader's own: its cache, its preload
-    # list and the libraries that the program needs, as ldd resolves them;
-    # for a static program, its start-up's one look at the link
-    # /proc/self/exe (any other use of /proc/self counts as a file). Writes go
-    # only to standard output and standard error. It runs in the C locale,
-    # in C.UTF-8 as a user's LANG gives it, and in a German or French locale
-    # where one is installed: a program that took up its locale would read
-    # that locale's files there.
+    # The program uses no file, no network and no other process: strace sees
+    # every such call, and tests/no_files.py lets through only what the
+    # dynamic loader does to start it (its header says what). It runs in the
+    # C locale, in C.UTF-8 as a user's LANG gives it, and in French where
+    # E2E_FRENCH_LOCPATH holds a fr_FR.UTF-8 locale (made by the configure):
+    # a program that took up its locale would read that locale's files there.
     program_path=$(command -v "${command[0]}") || { fail "no ${command[0]}"; program_path=; }
-    allowed=(/etc/ld.so.cache /etc/ld.so.preload)
-    static=
+    libraries=()
     if ldd_output=$(ldd "$program_path" 2>&1); then
       mapfile -t libraries < <(sed -n -E 's/^[[:space:]]*[^[:space:]]+ => (\/[^[:space:]]+) \(0x.*$/\1/p
         s/^[[:space:]]*(\/[^[:space:]]+) \(0x.*$/\1/p' <<<"$ldd_output")
       [[ ${#libraries[@]} -gt 0 ]] || fail "ldd names no library of a dynamic program: $ldd_output"
-      allowed+=("${libraries[@]}")
     elif [[ $ldd_output == *"not a dynamic executable"* || $ldd_output == *"statically linked"* ]]; then
-      static=1
+      libraries=(--static)
     else
       fail "ldd failed: $ldd_output"
     fi
-    locales=("LC_ALL=C" "LANG=C.UTF-8")
-    if installed=$(locale -a 2>&1); then
-      for other in $installed; do
-        if [[ $other =~ ^(de_DE|fr_FR)\.(utf8|UTF-8)$ ]]; then
-          locales+=("LANG=$other")
-          break
-        fi
-      done
-    else
-      fail "locale -a failed: $installed"
-    fi
-    for setting in "${locales[@]}"; do
-      env -u LC_ALL -u LANG -u LANGUAGE "$setting" \
-        strace -f -qq -o "$work/log" -e trace=%file,write,writev,pwrite64,pwritev -- "${command[@]}" \
+    settings=("LC_ALL=C" "LANG=C.UTF-8")
+    [[ -n ${E2E_FRENCH_LOCPATH:-} ]] && settings+=("LANG=fr_FR.UTF-8 LOCPATH=$E2E_FRENCH_LOCPATH")
+    for setting in "${settings[@]}"; do
+      # shellcheck disable=SC2086  # each setting is one or two assignments
+      env -u LC_ALL -u LANG -u LANGUAGE -u LOCPATH $setting \
+        strace -f -qq -o "$work/log" -e trace=%file,%desc,%network,%process,%ipc -- "${command[@]}" \
         </dev/null >"$work/stdout" 2>"$work/stderr"
       expect_status 0 $?
       expect_file "standard output ($setting)" "$work/expected" "$work/stdout"
-      : >"$work/files"
-      seen_execve=
-      while IFS= read -r line; do
-        if [[ ! $line =~ ^[0-9]+\ +([a-z0-9_]+)\((.*)$ ]]; then
-          echo "$line" >>"$work/files"  # not a call strace shows as such: counted as used
-          continue
-        fi
-        call=${BASH_REMATCH[1]} arguments=${BASH_REMATCH[2]}
-        case $call in
-          write | writev | pwrite64 | pwritev)
-            [[ $arguments =~ ^[12], ]] || echo "$line" >>"$work/files"
-            continue
-            ;;
-          execve)  # the program itself, once
-            if [[ -z $seen_execve && $arguments == "\"$program_path\","* ]]; then
-              seen_execve=1
-            else
-              echo "$line" >>"$work/files"
-            fi
-            continue
-            ;;
-        esac
-        # A call on a descriptor already open names no file: fstat as
-        # newfstatat(3, "", ...).
-        [[ $arguments =~ ^[0-9]+,\ \"\", ]] && continue
-        path=
-        if [[ $arguments =~ ^(AT_FDCWD,\ )?\"([^\"]*)\" ]]; then
-          path=${BASH_REMATCH[2]}
-        fi
-        ok=
-        for file in "${allowed[@]}"; do
-          [[ -n $path && $path == "$file" ]] && ok=1
-        done
-        [[ -n $static && $call == readlink && $path == /proc/self/exe ]] && ok=1
-        [[ -n $ok ]] || echo "$line" >>"$work/files"
-      done <"$work/log"
-      [[ -n $seen_execve ]] || fail "strace did not see the program start ($setting): $(head -n 2 "$work/log")"
-      if [[ -s $work/files ]]; then
-        fail "a file used, or a write elsewhere than to standard output and error ($setting):"
-        head -n 5 "$work/files" >&2
+      if ! python3 "$here/no_files.py" "$work/log" "$program_path" "${libraries[@]}" 2>"$work/files"; then
+        fail "a file, the network or a process used ($setting):"
+        cat "$work/files" >&2
       fi
     done
     ;;

@@ -141,7 +141,7 @@ check_page_statements() {  # program, page
   # Every number its DESCRIPTION states, against the program, and no sentence
   # there that no check proves.
   section_text "$rendered" DESCRIPTION >"$work/description"
-  python3 "$here/claims.py" --every-sentence "$program" "$work/description" "$work/printed" "$root" ||
+  python3 "$here/claims.py" --every-sentence "$program" "$work/description" "$work/printed" ||
     fail "$program.1 states what its program does not do, or what no check proves (above)"
   text=$(section_text "$rendered" OUTPUT)
   if [[ $text =~ The\ text\ begins\ with\ ([^,:.;]*)\ and\ ends\ with\ ([^,:.;]*)([,:.;]) ]]; then
@@ -427,7 +427,7 @@ for problem in problems:
 print("; ".join(problems[:5]))
 sys.exit(1 if problems else 0)
 END
-    python3 "$here/claims.py" --every-sentence "$program" "$work/description" "$work/printed" "$root" ||
+    python3 "$here/claims.py" --every-sentence "$program" "$work/description" "$work/printed" ||
       fail "README.txt states what $program.exe does not do, or what no check proves (above)"
   done
   objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump)
@@ -560,7 +560,7 @@ if [[ -z $windows && $mode != deb ]]; then
       "$readme" >"$work/description"
     [[ -s $work/description ]] || { fail "README has no entry for $program under THE PROGRAMS"; continue; }
     "$program_dir/$program" </dev/null >"$work/printed"
-    python3 "$here/claims.py" "$program" "$work/description" "$work/printed" "$root" ||
+    python3 "$here/claims.py" "$program" "$work/description" "$work/printed" ||
       fail "README states what $program does not do (above)"
   done
 fi
