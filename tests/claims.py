@@ -14,6 +14,7 @@ whose number is not the program's. How lines begin and end ("two spaces",
 "Two empty lines") is not a claim here: package.sh checks that wording
 against the output.
 """
+import os
 import re
 import sys
 
@@ -30,17 +31,26 @@ SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:two|three) empt
 
 
 # The sentences of a manual page's DESCRIPTION, or of README.txt's entry for
-# a program, that state no number: those that all six pages share, which
-# package.sh proves of each program by its end-to-end checks, and each
-# text's own words on its output. With
+# a program, that state no number: the statements that the pages take from
+# package/statements.txt, which package.sh proves of each program by its
+# end-to-end checks, and each text's own words on its output. With
 # --every-sentence, a sentence that is neither one of these nor holds a claim
 # fails: a page that says more than the checks prove.
-SHARED_SENTENCES = [
-    "It prints its results, each as soon as it has it, then waits for one character on standard "
-    "input (Enter will do; end of input ends the wait too) and exits.",
-    "It takes exactly that one character: the rest of the input is left for whoever reads it next.",
-    "It takes no arguments (any that are given are ignored), reads no file and writes none.",
-]
+def shared_sentences():
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    statements, name = {}, None
+    with open(os.path.join(root, "package", "statements.txt")) as f:
+        for line in f.read().splitlines():
+            if line.startswith("= "):
+                name = line.split()[1]
+                statements[name] = []
+            elif name and line and not line.startswith("#"):
+                statements[name].append(line)
+    with open(os.path.join(root, "package", "man", "page.in")) as f:
+        taken = re.findall(r"@STATEMENT_([a-z0-9_]+)@", f.read())
+    return [" ".join(" ".join(statements[name]).split()) for name in taken]
+
+
 OWN_SENTENCES = {
     # Each print is one write, in order (e2e.sh fail-once), the first before
     # the adding loop's result.
@@ -175,7 +185,7 @@ def problems(program, text, printed, every_sentence=False):
     for match in SHAPE.finditer(text):
         covered.append(match.span())
     if every_sentence:
-        known = SHARED_SENTENCES + OWN_SENTENCES.get(program, [])
+        known = shared_sentences() + OWN_SENTENCES.get(program, [])
         at = 0
         for sentence in re.split(r"(?<=[.])\s+(?=[A-Z“\"])", text):
             start = text.index(sentence, at)

@@ -89,18 +89,31 @@ matches() {
 # page words it and the check of e2e.sh that proves it of the program shipped.
 # A page that makes one of them no more, or words it otherwise, fails until
 # this list follows.
-page_statements=(
-  "It prints its results, each as soon as it has it, then waits for one character on standard input|held-open"
-  "end of input ends the wait too|eof"
-  "It takes exactly that one character: the rest of the input is left for whoever reads it next.|two-chars"
-  "It takes no arguments (any that are given are ignored)|arguments"
-  "reads no file and writes none.|no-files"
-  "(a full disk, a closed standard output, a terminal that has gone away)|full closed terminal-gone"
-  "the program stops at that write, prints one line such as|full fail-once"
-  "What it wrote before is left as it was; nothing is written after it.|cut fail-once"
-  "a pipe whose reader has gone ends it by SIGPIPE, and a file-size limit by SIGXFSZ|sigpipe sigxfsz"
-  "with those signals ignored, the message and status 1 follow instead.|broken-pipe cut"
-)
+# The statements that a text's source takes from package/statements.txt,
+# one line each: its words, "|", and the cases of e2e.sh that prove it.
+statements_of() {  # source of a text
+  python3 - "$root/package/statements.txt" "$1" <<'PY'
+import re, sys
+statements, name = {}, None
+for line in open(sys.argv[1]).read().splitlines():
+    if line.startswith("= "):
+        name, *cases = line[2:].split()
+        statements[name] = [" ".join(cases), []]
+    elif name and line and not line.startswith("#"):
+        statements[name][1].append(line)
+for name in re.findall(r"@STATEMENT_([a-z0-9_]+)@", open(sys.argv[2]).read()):
+    if name not in statements:
+        sys.exit(f"{sys.argv[2]} takes @STATEMENT_{name}@, which package/statements.txt does not hold")
+    cases, words = statements[name]
+    print(" ".join(" ".join(words).split()) + "|" + cases)
+PY
+}
+read_statements() {  # array name, source of a text
+  local out
+  out=$(statements_of "$2") && [[ -n $out ]] || { fail "no statements read for $(basename "$2")"; return; }
+  mapfile -t "$1" <<<"$out"
+}
+read_statements page_statements "$root/package/man/page.in"
 
 # A section of a rendered page as one line, its runs of spaces made one.
 section_text() {  # rendered file, heading
@@ -245,27 +258,8 @@ check_readme_statements() {  # readme, statement...
     done
   done
 }
-windows_readme_statements=(
-  "shows what it found, and waits for a key.|held-open"
-  "Press Enter to close it.|console"
-  "It shows its result and waits; press Enter to get the prompt back.|console-twice"
-  "The programs take no arguments (any that are given are ignored)|arguments"
-  "Each one ends with exit status 0.|eof"
-  "the program stops at the first write that fails, writes one line such as mulmod: write error: No space left on device to the error output, and ends with exit status 1.|full cut"
-  "What was written before the failure is left as it was.|cut"
-  "Windows has no signal for it, so the program ends with mulmod: write error: Invalid argument and exit status 1, \"Invalid argument\" being how the C runtime of Windows words a broken pipe.|broken-pipe"
-)
-linux_readme_statements=(
-  "prints what it found, and waits for a key.|held-open"
-  "It prints its result and waits; press Enter to get the prompt back|console"
-  "(end of input ends the wait too, so bin/mulmod < /dev/null does not wait).|eof"
-  "It takes exactly one character: the rest of the input is left for whoever reads it next.|two-chars"
-  "The programs take no arguments (any that are given are ignored), read no files and change nothing.|arguments no-files"
-  "Each one ends with exit status 0.|eof"
-  "the program stops at the first write that fails, writes one line such as mulmod: write error: No space left on device to standard error, and ends with exit status 1.|full fail-once"
-  "What was written before the failure is left as it was, and nothing is written after it.|cut fail-once"
-  "a pipe whose reader has gone ends the program by the signal SIGPIPE (bin/mulmod | head -c 5 is quiet about it), and a file-size limit by SIGXFSZ; with those signals ignored, the message and status 1 follow instead.|sigpipe sigxfsz broken-pipe cut"
-)
+read_statements windows_readme_statements "$root/package/README-windows.txt"
+read_statements linux_readme_statements "$root/package/README-linux.txt"
 
 case $mode in
   install)
