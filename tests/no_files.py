@@ -27,6 +27,10 @@ import sys
 
 LOADER_FILES = ("/etc/ld.so.cache",)
 STANDARD = {0, 1, 2}
+READ_ONLY = {"O_RDONLY", "O_CLOEXEC", "O_LARGEFILE"}  # the flags of an open for reading
+MAPS = ("mmap", "mmap2")
+EXAMINES = ("fstat", "fstat64", "newfstatat", "fstatat64", "statx")  # by descriptor
+READS = ("read", "pread64", "readv")
 
 
 def calls(log):
@@ -70,7 +74,7 @@ def faults(log, program, static, libraries):
                 fault("a loader's file opened after the program's first write")
             elif path in opened:
                 fault("a loader's file opened a second time")
-            elif flags not in ("O_RDONLY|O_CLOEXEC", "O_RDONLY"):
+            elif "O_RDONLY" not in flags.split("|") or not set(flags.split("|")) <= READ_ONLY:
                 fault("a loader's file opened other than read-only")
             else:
                 opened.add(path)
@@ -82,16 +86,16 @@ def faults(log, program, static, libraries):
         elif call == "readlink":
             if not (static and path == "/proc/self/exe") or written:
                 fault("a link read")
-        elif call in ("read", "pread64", "readv", "mmap", "newfstatat", "fstat"):
-            if call == "mmap":
+        elif call in READS + MAPS + EXAMINES:
+            if call in MAPS:
                 fd = int(arguments.split(",")[4])
                 if fd == -1:
                     continue
-            if call in ("newfstatat", "fstat") and not (call == "fstat" or re.match(r'^-?\d+,\s*"",', arguments)):
+            if call in EXAMINES and call not in ("fstat", "fstat64") and not re.match(r'^-?\d+,\s*"",', arguments):
                 fault("a file examined by its name")
             elif fd in loader_fds and not written:
                 pass
-            elif fd in STANDARD and (call not in ("read", "pread64", "readv") or fd == 0):
+            elif fd in STANDARD and (call not in READS or fd == 0):
                 pass
             else:
                 fault("a read of a file that is neither the loader's nor standard input")
@@ -100,7 +104,7 @@ def faults(log, program, static, libraries):
                 written = True
             else:
                 fault("a write elsewhere than to standard output and standard error")
-        elif call in ("ioctl", "fcntl", "lseek") and fd in STANDARD:
+        elif call in ("ioctl", "fcntl", "fcntl64", "lseek", "_llseek") and fd in STANDARD:
             pass
         elif call == "close":
             loader_fds.discard(fd)
