@@ -426,20 +426,16 @@ END
   done
   objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump)
   check_readme_statements "$readme" "${windows_readme_statements[@]}"
-  # "read no files and change nothing on the computer": no program imports a
-  # function that opens, makes or removes a file, or reads the registry or
-  # the environment.
-  if matches -q 'read no files and change nothing on the computer\.' <(tr -d '\r' <"$readme" | tr '\n' ' ' | tr -s ' '); then
-    for program in "${programs[@]}"; do
-      if ! imports=$("$objdump" -p "$program_dir/$program.exe" 2>&1); then
-        fail "cannot read $program.exe's imports: $imports"
-      elif matches -Eiq '^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+_?(w?fopen|w?open|sopen|w?creat|CreateFile|OpenFile|DeleteFile|MoveFile|CopyFile|CreateDirectory|RemoveDirectory|w?remove|w?rename|w?unlink|Reg[A-Z][A-Za-z]*|w?getenv|GetEnvironmentVariable|SetEnvironmentVariable|w?putenv)[A-Za-z0-9_]*$' <<<"$imports"; then
-        fail "README.txt says the programs read no files and change nothing, but $program.exe imports $(matches -Eio '(fopen|open|CreateFile|Reg[A-Za-z]*|getenv)[A-Za-z0-9_]*' <<<"$imports" | head -n 3 | tr '\n' ' ')"
-      fi
-    done
-  else
-    fail "README.txt no longer says \"read no files and change nothing on the computer.\""
-  fi
+  # No file read or changed (package/statements.txt, no_files_windows): no
+  # program imports a function that opens, makes or removes a file, or reads
+  # the registry or the environment.
+  for program in "${programs[@]}"; do
+    if ! imports=$("$objdump" -p "$program_dir/$program.exe" 2>&1); then
+      fail "cannot read $program.exe's imports: $imports"
+    elif matches -Eiq '^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+_?(w?fopen|w?open|sopen|w?creat|CreateFile|OpenFile|DeleteFile|MoveFile|CopyFile|CreateDirectory|RemoveDirectory|w?remove|w?rename|w?unlink|Reg[A-Z][A-Za-z]*|w?getenv|GetEnvironmentVariable|SetEnvironmentVariable|w?putenv)[A-Za-z0-9_]*$' <<<"$imports"; then
+      fail "README.txt says the programs read no files and change nothing, but $program.exe imports $(matches -Eio '(fopen|open|CreateFile|Reg[A-Za-z]*|getenv)[A-Za-z0-9_]*' <<<"$imports" | head -n 3 | tr '\n' ' ')"
+    fi
+  done
   for program in "${programs[@]}"; do
     if ! "$objdump" -h "$program_dir/$program.exe" >"$work/sections" 2>&1; then
       fail "$objdump cannot read $program.exe: $(head -n 2 "$work/sections")"
