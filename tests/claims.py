@@ -55,13 +55,11 @@ OWN_SENTENCES = {
     # Each print is one write, in order (e2e.sh fail-once), the first before
     # the adding loop's result.
     "mulmod": ["The first result is printed at once, the second after the long loop.",
-               "The first result shows at once, the second after the long loop.",
                # The marker's place, were the results to differ (they never
                # do: the unit tests hold both routines to exact arithmetic).
                'If the two ever differed, " ***** " would follow on the next line.'],
     # The words of its output, which the page's example shows as printed.
-    "invmod": ["“Inverse de” and “Verification” are French for “inverse of” and “verification”.",
-               '"Inverse de" and "Verification" are French for "inverse of" and "verification".'],
+    "invmod": ['"Inverse de" and "Verification" are French for "inverse of" and "verification".'],
 }
 
 

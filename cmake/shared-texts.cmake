@@ -1,0 +1,116 @@
+# The texts' shared parts, for configure_file: the statements of
+# package/statements.txt, each as STATEMENT_NAME, and each program's summary
+# and description from package/programs.txt, as SUMMARY_PROGRAM and
+# DESCRIPTION_PROGRAM. FORM line gives each on one line (the manual pages);
+# FORM wrapped wraps them at 76 columns (the READMEs), a description
+# indented by four spaces, a summary after a program's name in a column of
+# 13 (README's list); FORM heading wraps the descriptions alone (README.txt,
+# where a summary heads its program's entry).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/package/statements.txt"
+             "${PROJECT_SOURCE_DIR}/package/programs.txt")
+
+# Fails the configure where a text takes a statement, a summary or a
+# description that is not there.
+function(modarith_check_statements source)
+  file(READ "${source}" text)
+  string(REGEX MATCHALL "@(STATEMENT|SUMMARY|DESCRIPTION)_[a-z0-9_]+@" taken "${text}")
+  foreach(name IN LISTS taken)
+    string(REGEX REPLACE "^@(.*)@$" "\\1" name "${name}")
+    if(NOT DEFINED ${name})
+      message(FATAL_ERROR "${source} takes ${name}, which package/statements.txt and package/programs.txt do not hold")
+    endif()
+  endforeach()
+endfunction()
+
+# The lines of FILE as a list, with "[", "]" and ";" (which a CMake list
+# would take for its own) held as <lb>, <rb> and <sc>; modarith_restore
+# gives them back.
+function(modarith_lines file out)
+  file(READ "${file}" text)
+  string(REPLACE "[" "<lb>" text "${text}")
+  string(REPLACE "]" "<rb>" text "${text}")
+  string(REPLACE ";" "<sc>" text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+function(modarith_restore variable)
+  string(REPLACE "<lb>" "[" text "${${variable}}")
+  string(REPLACE "<rb>" "]" text "${text}")
+  string(REPLACE "<sc>" ";" text "${text}")
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+macro(modarith_statements form)
+  modarith_lines("${PROJECT_SOURCE_DIR}/package/statements.txt" statement_lines)
+  set(statement_name)
+  foreach(statement_line IN LISTS statement_lines ITEMS "= end")
+    if(statement_line MATCHES "^= ([a-z0-9_]+)")
+      if(statement_name)
+        string(STRIP "${statement_words}" statement_words)
+        if(NOT "${form}" STREQUAL "line")
+          modarith_wrap("${statement_words}" statement_words "" 0)
+        endif()
+        set(STATEMENT_${statement_name} "${statement_words}")
+        modarith_restore(STATEMENT_${statement_name})
+      endif()
+      set(statement_name "${CMAKE_MATCH_1}")
+      set(statement_words)
+    elseif(statement_name AND NOT statement_line MATCHES "^#")
+      string(APPEND statement_words " ${statement_line}")
+    endif()
+  endforeach()
+endmacro()
+
+macro(modarith_programs form)
+  modarith_lines("${PROJECT_SOURCE_DIR}/package/programs.txt" program_lines)
+  set(program_name)
+  foreach(program_line IN LISTS program_lines ITEMS "= end: end")
+    if(program_line MATCHES "^= ([a-z_]+): (.*)$")
+      set(program_summary "${CMAKE_MATCH_2}")
+      if(program_name)
+        string(STRIP "${program_words}" program_words)
+        if(NOT "${form}" STREQUAL "line")
+          modarith_wrap("${program_words}" program_words "    " 4)
+        endif()
+        set(DESCRIPTION_${program_name} "${program_words}")
+        modarith_restore(DESCRIPTION_${program_name})
+      endif()
+      set(program_name "${CMAKE_MATCH_1}")
+      set(SUMMARY_${program_name} "${program_summary}")
+      if("${form}" STREQUAL "wrapped")
+        modarith_wrap("${program_summary}" SUMMARY_${program_name} "             " 13)
+      endif()
+      modarith_restore(SUMMARY_${program_name})
+      set(program_words)
+    elseif(program_name AND NOT program_line MATCHES "^#")
+      string(APPEND program_words " ${program_line}")
+    endif()
+  endforeach()
+endmacro()
+
+# TEXT wrapped at 76 columns, each line after the first starting with
+# INDENT; the first line starts FIRST columns in (the width of what stands
+# before it, or of INDENT where that is written too).
+function(modarith_wrap text out indent first)
+  string(REPLACE ";" "<semicolon>" text "${text}")
+  string(REGEX REPLACE " +" ";" words "${text}")
+  set(wrapped)
+  set(line)
+  set(offset ${first})
+  foreach(word IN LISTS words)
+    string(LENGTH "${line} ${word}" length)
+    math(EXPR length "${length} + ${offset}")
+    if(line AND length GREATER 76)
+      string(APPEND wrapped "${line}\n${indent}")
+      string(LENGTH "${indent}" offset)
+      set(line "${word}")
+    elseif(line)
+      string(APPEND line " ${word}")
+    else()
+      set(line "${word}")
+    endif()
+  endforeach()
+  string(APPEND wrapped "${line}")
+  string(REPLACE "<semicolon>" ";" wrapped "${wrapped}")
+  set(${out} "${wrapped}" PARENT_SCOPE)
+endfunction()
