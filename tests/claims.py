@@ -31,36 +31,21 @@ SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:two|three) empt
 
 
 # The sentences of a manual page's DESCRIPTION, or of README.txt's entry for
-# a program, that state no number: the statements that the pages take from
-# package/statements.txt, which package.sh proves of each program by its
-# end-to-end checks, and each text's own words on its output. With
-# --every-sentence, a sentence that is neither one of these nor holds a claim
-# fails: a page that says more than the checks prove.
-def shared_sentences():
+# a program, that state no number: the statements of package/statements.txt,
+# which package.sh proves by their cases, and each text's own words on its
+# output (SHAPE). With --every-sentence, a sentence that is neither one of
+# these nor holds a claim fails: a page that says more than the checks prove.
+def statements():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    statements, name = {}, None
+    found, name = {}, None
     with open(os.path.join(root, "package", "statements.txt")) as f:
         for line in f.read().splitlines():
             if line.startswith("= "):
                 name = line.split()[1]
-                statements[name] = []
+                found[name] = []
             elif name and line and not line.startswith("#"):
-                statements[name].append(line)
-    with open(os.path.join(root, "package", "man", "page.in")) as f:
-        taken = re.findall(r"@STATEMENT_([a-z0-9_]+)@", f.read())
-    return [" ".join(" ".join(statements[name]).split()) for name in taken]
-
-
-OWN_SENTENCES = {
-    # Each print is one write, in order (e2e.sh fail-once), the first before
-    # the adding loop's result.
-    "mulmod": ["The first result is printed at once, the second after the long loop.",
-               # The marker's place, were the results to differ (they never
-               # do: the unit tests hold both routines to exact arithmetic).
-               'If the two ever differed, " ***** " would follow on the next line.'],
-    # The words of its output, which the page's example shows as printed.
-    "invmod": ['"Inverse de" and "Verification" are French for "inverse of" and "verification".'],
-}
+                found[name].append(line)
+    return [" ".join(" ".join(words).split()) for words in found.values()]
 
 
 def value(token):
@@ -183,7 +168,7 @@ def problems(program, text, printed, every_sentence=False):
     for match in SHAPE.finditer(text):
         covered.append(match.span())
     if every_sentence:
-        known = shared_sentences() + OWN_SENTENCES.get(program, [])
+        known = statements()
         at = 0
         for sentence in re.split(r"(?<=[.])\s+(?=[A-Z“\"])", text):
             start = text.index(sentence, at)

@@ -98,7 +98,7 @@ statements, name = {}, None
 for line in open(sys.argv[1]).read().splitlines():
     if line.startswith("= "):
         name, *cases = line[2:].split()
-        statements[name] = [" ".join(cases), []]
+        statements[name] = [" ".join(c for c in cases if c != "-"), []]
     elif name and line and not line.startswith("#"):
         statements[name][1].append(line)
 for name in re.findall(r"@STATEMENT_([a-z0-9_]+)@", open(sys.argv[2]).read()):
