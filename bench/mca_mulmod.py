@@ -34,18 +34,19 @@ sys.path.insert(0, os.path.join(ROOT, "tests"))
 from mulmod_loop_shape import ROUTINE, architecture, functions  # noqa: E402
 
 ITERATIONS = 1000
-# Per machine: its build preset, cross triple, llvm-mca triple (ARM code and,
-# for a Thumb-2 program, Thumb's), the names uname -m gives it, its cores with
-# a model, and its programs besides the C++ passes.
+# Per machine: its cross preset (whose triple CMakePresets.json gives),
+# llvm-mca triple (ARM code and, for a Thumb-2 program, Thumb's), the names
+# uname -m gives it, its cores with a model, and its programs besides the C++
+# passes.
 MACHINES = {
-    "aarch64": ("linux-arm64", "aarch64-linux-gnu", ("aarch64", None), ("aarch64", "arm64"),
+    "aarch64": ("linux-arm64", ("aarch64", None), ("aarch64", "arm64"),
                 ("neoverse-v2", "neoverse-v1", "neoverse-n1", "cortex-a76", "cortex-a55"),
                 (("mulmod's passes (mulmod_adding_aarch64.hpp)", "mulmod"),)),
-    "arm": ("linux-armhf", "arm-linux-gnueabihf", ("armv7", "thumbv7"), ("armv7l", "armv8l"),
+    "arm": ("linux-armhf", ("armv7", "thumbv7"), ("armv7l", "armv8l"),
             ("cortex-a72", "cortex-a57", "cortex-a15", "cortex-a9"),
             (("mulmod's passes (mulmod_adding_arm.hpp), ARM code", "mulmod"),
              ("mulmod's passes, Thumb-2 code", "tests/mulmod_thumb"))),
-    "riscv64": ("linux-riscv64", "riscv64-linux-gnu", ("riscv64", None), ("riscv64",),
+    "riscv64": ("linux-riscv64", ("riscv64", None), ("riscv64",),
                 ("sifive-u74", "sifive-p670", "sifive-p450"),
                 (("mulmod's passes (mulmod_adding_riscv64.hpp)", "mulmod"),)),
 }
@@ -103,7 +104,10 @@ def main():
     parser.add_argument("--out", default=HERE, help="where README.md and results/ go")
     parser.add_argument("programs", nargs="*", metavar="NAME=PROGRAM")
     args = parser.parse_args()
-    preset, cross, (mca_triple, thumb_triple), native_names, cores, shipped = MACHINES[args.machine]
+    preset, (mca_triple, thumb_triple), native_names, cores, shipped = MACHINES[args.machine]
+    with open(os.path.join(ROOT, "CMakePresets.json")) as f:
+        cross = next(p["cacheVariables"]["MODARITH_TRIPLE"] for p in json.load(f)["configurePresets"]
+                     if p["name"] == preset)
     build = os.path.join(ROOT, "build", preset)
     programs = [p.split("=", 1) for p in args.programs] or [
         (name, os.path.join(build, program)) for name, program in shipped] + [

@@ -19,7 +19,11 @@ set(ENV{SOURCE_DATE_EPOCH} "${MODARITH_RELEASE_EPOCH}")
 string(TIMESTAMP MODARITH_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(ENV{SOURCE_DATE_EPOCH} "${MODARITH_EPOCH}")
 string(TIMESTAMP packed_on "%Y-%m-%d %H:%M:%S UTC" UTC)
-set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+if(saved STREQUAL "")
+  unset(ENV{SOURCE_DATE_EPOCH})
+else()
+  set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+endif()
 message(STATUS "Packages dated ${packed_on} (${MODARITH_EPOCH}), from ${epoch_from}")
 
 # CPack reads SOURCE_DATE_EPOCH from its environment; this file, which it

@@ -35,17 +35,23 @@ SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:two|three) empt
 # which package.sh proves by their cases, and each text's own words on its
 # output (SHAPE). With --every-sentence, a sentence that is neither one of
 # these nor holds a claim fails: a page that says more than the checks prove.
-def statements():
+def statement_entries():
+    """{name: (the cases that prove it, its words)} of package/statements.txt."""
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     found, name = {}, None
     with open(os.path.join(root, "package", "statements.txt")) as f:
         for line in f.read().splitlines():
             if line.startswith("= "):
-                name = line.split()[1]
-                found[name] = []
+                name, *cases = line[2:].split()
+                found[name] = ([c for c in cases if c != "-"], [])
             elif name and line and not line.startswith("#"):
-                found[name].append(line)
-    return [" ".join(" ".join(words).split()) for words in found.values()]
+                found[name][1].append(line)
+    return {name: (cases, " ".join(" ".join(words).split()))
+            for name, (cases, words) in found.items()}
+
+
+def statements():
+    return [words for _, words in statement_entries().values()]
 
 
 def value(token):

@@ -149,10 +149,6 @@ class X86(Machine):
             i.kind = "counter"
         elif ops:
             cls.fill(i, ops[-1], ops)
-            if len(ops) == 1:  # neg, not, pop: the operand is all it has
-                i.kind = "other"
-        if i.kind in ("branch", "jump"):
-            i.target = target(i.operands)
         if i.kind in ("step", "comparison"):
             i.narrow = all(re.fullmatch(r"%(e[a-z]{2}|r\d+d)", r)
                            for r in re.findall(cls.register, i.operands))
@@ -181,7 +177,6 @@ class AArch64(Machine):
             i.kind = "jump"
         elif re.fullmatch(r"b\.[a-z]+|cbn?z|tbn?z", m):
             i.kind = "branch"
-            i.reads = set(cls.registers(i.operands.split("<")[0]))
         elif m in ("ret", "br"):
             i.kind = "return"
         elif m in ("bl", "blr"):
@@ -191,8 +186,6 @@ class AArch64(Machine):
             i.reads = set(cls.registers(i.operands))
         elif ops:
             cls.fill(i, ops[0], ops[1:])
-        if i.kind in ("branch", "jump"):
-            i.target = target(i.operands)
         if i.kind in ("step", "comparison"):
             i.narrow = not re.search(r"\bx(\d+|zr)\b", i.operands)
 
@@ -222,7 +215,6 @@ class Arm(Machine):
             i.kind = "jump"
         elif re.fullmatch(rf"b{cls.conditions}(\.[nw])?|cbn?z", m):
             i.kind = "branch"
-            i.reads = set(cls.registers(i.operands.split("<")[0]))
         elif re.fullmatch(rf"bx{cls.conditions}?", m) or (m == "pop" and "pc" in i.operands):
             i.kind = "return"
         elif m in ("bl", "blx"):
@@ -235,8 +227,6 @@ class Arm(Machine):
             # first operand and read it too.
             sources = ops[1:] if len(ops) == 3 or not cls.is_add_or_sub(m) else ops
             cls.fill(i, ops[0], sources)
-        if i.kind in ("branch", "jump"):
-            i.target = target(i.operands)
 
 
 class RiscV64(Machine):
@@ -265,15 +255,12 @@ class RiscV64(Machine):
             i.kind = "jump"
         elif re.fullmatch(r"b(eq|ne|lt|ge|ltu|geu|gt|le|gtu|leu)z?", m):
             i.kind = "branch"
-            i.reads = set(cls.registers(i.operands.split("<")[0]))
         elif m in ("ret", "jr"):
             i.kind = "return"
         elif m in ("jal", "jalr", "call"):
             i.kind = "call"
         elif ops:
             cls.fill(i, ops[0], ops[1:])
-        if i.kind in ("branch", "jump"):
-            i.target = target(i.operands)
         if i.kind == "step":
             i.narrow = m.endswith("w")
 
@@ -317,6 +304,9 @@ def functions(disassembly, arch):
             operands = re.sub(r"([0-9a-f])<", r"\1 <", operands)
             i = Instruction(int(instruction.group(1), 16), mnemonic, operands)
             arch.read(i)
+            if i.kind in ("branch", "jump"):  # its destination, and what it compares
+                i.target = target(operands)
+                i.reads = set(arch.registers(operands.split("<")[0]))
             current.append(i)
     return found
 

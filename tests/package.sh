@@ -92,20 +92,16 @@ matches() {
 # The statements that a text's source takes from package/statements.txt,
 # one line each: its words, "|", and the cases of e2e.sh that prove it.
 statements_of() {  # source of a text
-  python3 - "$root/package/statements.txt" "$1" <<'PY'
+  python3 - "$here" "$1" <<'PY'
 import re, sys
-statements, name = {}, None
-for line in open(sys.argv[1]).read().splitlines():
-    if line.startswith("= "):
-        name, *cases = line[2:].split()
-        statements[name] = [" ".join(c for c in cases if c != "-"), []]
-    elif name and line and not line.startswith("#"):
-        statements[name][1].append(line)
+sys.path.insert(0, sys.argv[1])
+from claims import statement_entries
+statements = statement_entries()
 for name in re.findall(r"@STATEMENT_([a-z0-9_]+)@", open(sys.argv[2]).read()):
     if name not in statements:
         sys.exit(f"{sys.argv[2]} takes @STATEMENT_{name}@, which package/statements.txt does not hold")
     cases, words = statements[name]
-    print(" ".join(" ".join(words).split()) + "|" + cases)
+    print(words + "|" + " ".join(cases))
 PY
 }
 read_statements() {  # array name, source of a text
@@ -418,7 +414,6 @@ if first and first.group(1) != text[:1]:
     problems.append(f"it begins with \"{text[:1]}\", not \"{first.group(1)}\"")
 for problem in problems:
     print(f"FAIL [README.txt {program}]: {problem}", file=sys.stderr)
-print("; ".join(problems[:5]))
 sys.exit(1 if problems else 0)
 END
     python3 "$here/claims.py" --every-sentence "$program" "$work/description" "$work/printed" ||

@@ -5,10 +5,10 @@ number it states, by tests/claims.py), and the paragraph after them on a
 failed write (the message and the exit status of a program whose output
 goes to /dev/full).
 
-  readme.py README BUILD_DIR [EMULATOR ...]
+  readme.py README BUILD_DIR PROGRAMS [EMULATOR ...]
 
-The programs are BUILD_DIR/NAME, each run with standard input at end of
-file, through EMULATOR where one is given.
+PROGRAMS names the programs, separated by commas; each is BUILD_DIR/NAME,
+run with standard input at end of file, through EMULATOR where one is given.
 """
 import os
 import re
@@ -45,13 +45,13 @@ def run(command, stdout):
 
 
 def main():
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    readme_path, build, emulator = sys.argv[1], sys.argv[2], sys.argv[3:]
+    readme_path, build, emulator = sys.argv[1], sys.argv[2], sys.argv[4:]
+    programs = sys.argv[3].split(",")
     with open(readme_path, encoding="utf-8") as f:
         found, after = entries(f.read())
     problems = []
-    programs = ("mulmod", "powmod_ltr", "powmod_rtl", "invmod", "digitmod", "fibmod")
     for name in programs:
         if name not in found:
             problems.append(f"no entry for {name}")
