@@ -495,16 +495,6 @@ case $check in
     # its locale would read that locale's files there. Each setting runs with
     # the standard streams of each kind that stdio treats in its own way.
     program_path=$(command -v "${command[0]}") || { fail "no ${command[0]}"; program_path=; }
-    libraries=()
-    if ldd_output=$(ldd "$program_path" 2>&1); then
-      mapfile -t libraries < <(sed -n -E 's/^[[:space:]]*[^[:space:]]+ => (\/[^[:space:]]+) \(0x.*$/\1/p
-        s/^[[:space:]]*(\/[^[:space:]]+) \(0x.*$/\1/p' <<<"$ldd_output")
-      [[ ${#libraries[@]} -gt 0 ]] || fail "ldd names no library of a dynamic program: $ldd_output"
-    elif [[ $ldd_output == *"not a dynamic executable"* || $ldd_output == *"statically linked"* ]]; then
-      libraries=(--static)
-    else
-      fail "ldd failed: $ldd_output"
-    fi
     printf 'x' >"$work/one_character"
     trace() {  # setting, COMMAND...: strace of the command, in the setting, into $work/log
       local setting=$1
@@ -546,7 +536,7 @@ case $check in
             ;;
         esac
         [[ $streams == full ]] || expect_silent_stderr
-        if ! python3 "$here/no_files.py" "$work/log" "$program_path" "${libraries[@]}" 2>"$work/files"; then
+        if ! python3 "$here/no_files.py" "$work/log" "$program_path" 2>"$work/files"; then
           fail "a call that printing and the closing read do not need ($setting, $streams):"
           cat "$work/files" >&2
         fi

@@ -2,10 +2,11 @@
 """Reads an strace log of one run of a program and fails every call that the
 program has no need of.
 
-  no_files.py LOG PROGRAM [--static] [LIBRARY ...]
+  no_files.py LOG PROGRAM
 
-LOG is `strace -f -qq` of the run, with every call traced; LIBRARY the
-libraries that ldd resolves for PROGRAM (none with --static).
+LOG is `strace -f -qq` of the run, with every call traced. The loader's
+files are its cache and the libraries that ldd resolves for PROGRAM; a
+program that ldd calls static has none.
 
 The run has two parts, split at the loader's last call. The dynamic loader
 maps its cache (/etc/ld.so.cache) at the start and unmaps it as the last
@@ -16,10 +17,12 @@ constructors and main.
 
 Each call of a part must match a rule of that part's table (LOADER, PROGRAM
 below). A call whose name a rule knows, but whose arguments the rule does not
-allow, fails with that rule's name; any other call fails as "other-call".
+allow, fails with that rule's name (or that of the clause it breaks); any
+other call fails as "other-call".
 Each fault is printed as "fault RULE: LINE".
 """
 import re
+import subprocess
 import sys
 
 LOADER_FILES = ("/etc/ld.so.cache",)
@@ -80,7 +83,8 @@ class Loader:
         return (
             ("execve", ("execve",), lambda c: not self.started and c.path == self.program,
              "the program's start, once"),
-            ("loader-open", ("openat", "open"), self.open, "the loader's own files, read-only, once each"),
+            ("loader-open", ("openat", "open"), self.open,
+             "the loader's own files (loader-file), each once (loader-once), read-only (loader-read-only)"),
             ("loader-read", ("read", "pread64") + EXAMINES + MAPS, self.use,
              "the loader's files, read, examined and mapped through their descriptors"),
             ("close", ("close",), self.close, "the loader's files, closed"),
@@ -97,16 +101,20 @@ class Loader:
         )
 
     def open(self, c):
+        """True, or the name of the clause that the open breaks."""
         flags = c.arguments.split(",")[2 if c.name == "openat" else 1].strip().split("|")
-        if c.path not in self.files or c.path in self.opened or "O_RDONLY" not in flags:
-            return False
-        if not set(flags) <= {"O_RDONLY", "O_CLOEXEC", "O_LARGEFILE"}:
-            return False
+        if c.path not in self.files:
+            return "loader-file"
+        again = c.path in self.opened
         self.opened.add(c.path)
         if re.fullmatch(r"\d+", c.result.split()[0]):
             self.fds.add(int(c.result.split()[0]))
-            if c.path in LOADER_FILES:
+            if c.path in LOADER_FILES and not again:
                 self.cache_fd = int(c.result.split()[0])
+        if again:
+            return "loader-once"
+        if "O_RDONLY" not in flags or not set(flags) <= {"O_RDONLY", "O_CLOEXEC", "O_LARGEFILE"}:
+            return "loader-read-only"
         return True
 
     def use(self, c):
@@ -153,13 +161,15 @@ class Call:
 
 
 def matches(call, rules):
-    """None where a rule allows the call, else the name of the fault."""
+    """None where a rule allows the call, else the name of the fault: the
+    rule's, or the clause's that its test names."""
     known = None
     for rule, names, allowed, _ in rules:
         if call.name in names:
-            if allowed(call):
+            verdict = allowed(call)
+            if verdict is True:
                 return None
-            known = known or rule
+            known = known or (verdict or rule)
     return known or "other-call"
 
 
@@ -189,12 +199,25 @@ def faults(log, program, static, libraries):
     return found
 
 
+def libraries_of(program):
+    """(static, the libraries that ldd resolves for the program)."""
+    ldd = subprocess.run(["ldd", program], capture_output=True, text=True)
+    text = ldd.stdout + ldd.stderr
+    if ldd.returncode != 0:
+        if "not a dynamic executable" in text or "statically linked" in text:
+            return True, []
+        sys.exit(f"ldd failed: {text.strip()}")
+    libraries = re.findall(r"^\s*(?:\S+ => )?(/\S+) \(0x", text, re.M)
+    if not libraries:
+        sys.exit(f"ldd names no library of a dynamic program: {text.strip()}")
+    return False, libraries
+
+
 def main():
-    if len(sys.argv) < 3:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    log_path, program, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
-    static = rest[:1] == ["--static"]
-    libraries = rest[1:] if static else rest
+    log_path, program = sys.argv[1:]
+    static, libraries = libraries_of(program)
     with open(log_path) as f:
         found = faults(f.read(), program, static, libraries)
     for fault in found[:10]:
