@@ -19,6 +19,7 @@
 //   PROBE_write_stdin  write-of-1-2   write             linux a write of standard input
 //   PROBE_fstat_other  fstat-of-0-2   fstat             linux a descriptor other than 0-2 examined
 //   PROBE_environment  -              getenv            any   a file opened under an unset variable
+//   PROBE_environ      -              environ           linux the same, read from environ
 //   PROBE_locale       -              fopen             any   a file opened in an unset locale
 #include <clocale>
 #include <cstdio>
@@ -83,6 +84,12 @@ void fault() {
 #elif defined(PROBE_environment)
   if (std::getenv("NO_FILES_PROBE_NEVER_SET") != nullptr) {
     sink = reinterpret_cast<long>(std::fopen("probe.txt", "r"));
+  }
+#elif defined(PROBE_environ)
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, "NO_FILES_PROBE_NEVER_SET=", 25) == 0) {
+      sink = reinterpret_cast<long>(std::fopen("probe.txt", "r"));
+    }
   }
 #elif defined(PROBE_locale)
   if (std::strcmp(std::setlocale(LC_ALL, nullptr), "de_DE.UTF-8") == 0) {
