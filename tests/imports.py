@@ -25,6 +25,8 @@ ALLOWED = (
     ("elf", "puts", "a print of a fixed text, as the compiler makes it of one"),
     ("elf", "getc", "the closing read, as the compiler makes getchar"),
     ("elf", "fprintf strerror __errno_location _Exit", "the diagnostic of a failed write, and the end after it"),
+    ("elf", "__vsnprintf_chk __fprintf_chk", "the same, with sizes checked, as _FORTIFY_SOURCE makes them (.deb)"),
+    ("elf", "__stack_chk_fail", "the stack protector's end of a program whose stack was overwritten (.deb)"),
     ("elf", "stdin stdout stderr", "the standard streams"),
     ("elf", "__libc_start_main", "the C library's start-up, which calls main"),
     ("elf", "__cxa_finalize", "the C runtime's end, for a program built position-independent"),

@@ -46,6 +46,7 @@ else
   need groff groff-base
   need man man-db
   need readelf binutils
+  need objdump binutils
   if [[ $mode == deb ]]; then
     need dpkg-deb dpkg
     need lintian lintian
@@ -445,6 +446,16 @@ if [[ -z $windows ]]; then
     sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' "$work/dynamic" >>"$work/needed"
   done
   needed=$(sort -u "$work/needed" | tr '\n' ' ')
+fi
+
+# No file read or written (package/statements.txt, no_files): the .deb's
+# programs, linked dynamically, import only what tests/imports.py's list
+# allows. Those of the .tar.gz, linked statically, import nothing.
+if [[ $mode == deb ]]; then
+  for program in "${programs[@]}"; do
+    python3 "$here/imports.py" objdump "$program_dir/$program" >"$work/imports" ||
+      fail "the page says the programs read no file, but: $(grep FAIL "$work/imports" | head -n 3 | tr '\n' ' ')"
+  done
 fi
 
 # The Debian package: lintian's policy checks, with no error and no warning;
