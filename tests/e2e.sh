@@ -63,8 +63,8 @@
 #                                    nothing
 #   no-files       strace,python3,linux,native,no-sanitizers
 #                                    under strace, in the C locale, in a user's and in French,
-#                                    with the standard streams files, pipes, /dev/null, a
-#                                    terminal and /dev/full: once the loader hands over, no
+#                                    with the standard streams files, pipes, /dev/null,
+#                                    terminals and /dev/full: once the loader hands over, no
 #                                    call but those printing and the closing read need
 #                                    (tests/no_files.py)
 #   fail-once      write-failer,not-binfmt
@@ -496,41 +496,42 @@ case $check in
     # the standard streams of each kind that stdio treats in its own way.
     program_path=$(command -v "${command[0]}") || { fail "no ${command[0]}"; program_path=; }
     printf 'x' >"$work/one_character"
-    trace() {  # setting, COMMAND...: strace of the command, in the setting, into $work/log
-      local setting=$1
-      shift
-      # shellcheck disable=SC2086  # each setting is one or two assignments
-      env -u LC_ALL -u LANG -u LANGUAGE -u LOCPATH $setting strace -f -qq -o "$work/log" -- "$@"
-    }
     settings=("LC_ALL=C" "LANG=C.UTF-8")
     [[ -n ${E2E_FRENCH_LOCPATH:-} ]] && settings+=("LANG=fr_FR.UTF-8 LOCPATH=$E2E_FRENCH_LOCPATH")
     for setting in "${settings[@]}"; do
-      for streams in file pipe null terminal full; do
+      # The command under strace, in the setting, its log into $work/log.
+      # shellcheck disable=SC2206  # each setting is one or two assignments
+      traced=(env -u LC_ALL -u LANG -u LANGUAGE -u LOCPATH $setting
+        strace -f -qq -o "$work/log" -- "${command[@]}")
+      for streams in file pipe null terminal console full; do
         rm -f "$work/log"
         case $streams in
           file)  # standard input /dev/null, standard output a file
-            trace "$setting" "${command[@]}" </dev/null >"$work/stdout" 2>"$work/stderr"
+            "${traced[@]}" </dev/null >"$work/stdout" 2>"$work/stderr"
             expect_status 0 $?
             expect_file "standard output ($setting, $streams)" "$work/expected" "$work/stdout"
             ;;
           pipe)  # both pipes, a character waiting on standard input
-            printf 'x' | trace "$setting" "${command[@]}" 2>"$work/stderr" | cat >"$work/stdout"
+            printf 'x' | "${traced[@]}" 2>"$work/stderr" | cat >"$work/stdout"
             expect_status 0 "${PIPESTATUS[1]}"
             expect_file "standard output ($setting, $streams)" "$work/expected" "$work/stdout"
             ;;
           null)  # standard input a file, standard output /dev/null
-            trace "$setting" "${command[@]}" <"$work/one_character" >/dev/null 2>"$work/stderr"
+            "${traced[@]}" <"$work/one_character" >/dev/null 2>"$work/stderr"
             expect_status 0 $?
             ;;
-          terminal)  # standard output a pseudo-terminal
-            # shellcheck disable=SC2086  # each setting is one or two assignments
+          terminal)  # standard output a pseudo-terminal, standard input a pipe
             python3 "$here/terminal.py" screen "$work/screen" "$(file_size "$work/expected")" \
-              "$timeout" -- env -u LC_ALL -u LANG -u LANGUAGE -u LOCPATH $setting \
-              strace -f -qq -o "$work/log" -- "${command[@]}" 2>"$work/stderr"
+              "$timeout" -- "${traced[@]}" 2>"$work/stderr"
             expect_status 0 $?
+            ;;
+          console)  # both a terminal, as script(1) gives them; a character typed
+            printf -v line '%q ' "${traced[@]}"
+            printf 'x' | script -qec "$line" /dev/null >/dev/null 2>"$work/stderr"
+            expect_status 0 "${PIPESTATUS[1]}"
             ;;
           full)  # standard output /dev/full: the failed write's diagnostic
-            trace "$setting" "${command[@]}" </dev/null >/dev/full 2>"$work/stderr"
+            "${traced[@]}" </dev/null >/dev/full 2>"$work/stderr"
             expect_status 1 $?
             expect_write_error "No space left on device"
             ;;
