@@ -15,8 +15,8 @@ static program has no loader: there the C library's start-up ends by making
 the relocated data read-only (an mprotect to PROT_READ), before the program's
 constructors and main.
 
-Each call of a part must match a rule of that part's table (LOADER, PROGRAM
-below). A call whose name a rule knows, but whose arguments the rule does not
+Each call of a part must match a rule of that part's table (Loader.rules and
+PROGRAM below). A call whose name a rule knows, but whose arguments the rule does not
 allow, fails with that rule's name (or that of the clause it breaks); any
 other call fails as "other-call".
 Each fault is printed as "fault RULE: LINE".
@@ -50,7 +50,7 @@ PROGRAM = (
     ("read-of-0", ("read",), lambda c: c.fd == 0,
      "the closing read takes one byte of standard input"),
     ("write-of-1-2", ("write",), lambda c: c.fd in (1, 2),
-     "each print is one write of standard output; a failed one, one of standard error"),
+     "the prints, to standard output; the diagnostic of a failed write, to standard error"),
     ("fstat-of-0-2", EXAMINES, lambda c: c.fd in STANDARD and by_descriptor(c.arguments),
      "stdio examines a stream before it gives it a buffer of its own"),
     ("brk", ("brk",), lambda c: True, "the C library's memory"),
