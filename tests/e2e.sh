@@ -62,9 +62,10 @@
 #                                    its default: the signal ends the program, which says
 #                                    nothing
 #   no-files       strace,python3,linux,native,no-sanitizers
-#                                    under strace, in the C locale, in a user's and in French:
-#                                    no file, network or process used but as the dynamic
-#                                    loader uses its own files to start the program
+#                                    under strace, in the C locale, in a user's and in French,
+#                                    with the standard streams files, pipes, /dev/null,
+#                                    terminals and /dev/full: once the loader hands over, no
+#                                    call but those printing and the closing read need
 #                                    (tests/no_files.py)
 #   fail-once      write-failer,not-binfmt
 #                                    each print reaches standard output in one write of its
@@ -486,36 +487,61 @@ case $check in
     ;;
 
   no-files)
-    # The program uses no file, no network and no other process: strace sees
-    # every such call, and tests/no_files.py lets through only what the
-    # dynamic loader does to start it (its header says what). It runs in the
-    # C locale, in C.UTF-8 as a user's LANG gives it, and in French where
-    # E2E_FRENCH_LOCPATH holds a fr_FR.UTF-8 locale (made by the configure):
-    # a program that took up its locale would read that locale's files there.
+    # strace sees every call, and tests/no_files.py lets through only what
+    # the loader does to start the program and what printing and the closing
+    # read need (its header says what). It runs in the C locale, in C.UTF-8
+    # as a user's LANG gives it, and in French where E2E_FRENCH_LOCPATH holds
+    # a fr_FR.UTF-8 locale (made by the configure): a program that took up
+    # its locale would read that locale's files there. Each setting runs with
+    # the standard streams of each kind that stdio treats in its own way.
     program_path=$(command -v "${command[0]}") || { fail "no ${command[0]}"; program_path=; }
-    libraries=()
-    if ldd_output=$(ldd "$program_path" 2>&1); then
-      mapfile -t libraries < <(sed -n -E 's/^[[:space:]]*[^[:space:]]+ => (\/[^[:space:]]+) \(0x.*$/\1/p
-        s/^[[:space:]]*(\/[^[:space:]]+) \(0x.*$/\1/p' <<<"$ldd_output")
-      [[ ${#libraries[@]} -gt 0 ]] || fail "ldd names no library of a dynamic program: $ldd_output"
-    elif [[ $ldd_output == *"not a dynamic executable"* || $ldd_output == *"statically linked"* ]]; then
-      libraries=(--static)
-    else
-      fail "ldd failed: $ldd_output"
-    fi
+    printf 'x' >"$work/one_character"
     settings=("LC_ALL=C" "LANG=C.UTF-8")
     [[ -n ${E2E_FRENCH_LOCPATH:-} ]] && settings+=("LANG=fr_FR.UTF-8 LOCPATH=$E2E_FRENCH_LOCPATH")
     for setting in "${settings[@]}"; do
-      # shellcheck disable=SC2086  # each setting is one or two assignments
-      env -u LC_ALL -u LANG -u LANGUAGE -u LOCPATH $setting \
-        strace -f -qq -o "$work/log" -e trace=%file,%desc,%network,%process,%ipc -- "${command[@]}" \
-        </dev/null >"$work/stdout" 2>"$work/stderr"
-      expect_status 0 $?
-      expect_file "standard output ($setting)" "$work/expected" "$work/stdout"
-      if ! python3 "$here/no_files.py" "$work/log" "$program_path" "${libraries[@]}" 2>"$work/files"; then
-        fail "a file, the network or a process used ($setting):"
-        cat "$work/files" >&2
-      fi
+      # The command under strace, in the setting, its log into $work/log.
+      # shellcheck disable=SC2206  # each setting is one or two assignments
+      traced=(env -u LC_ALL -u LANG -u LANGUAGE -u LOCPATH $setting
+        strace -f -qq -o "$work/log" -- "${command[@]}")
+      for streams in file pipe null terminal console full; do
+        rm -f "$work/log"
+        case $streams in
+          file)  # standard input /dev/null, standard output a file
+            "${traced[@]}" </dev/null >"$work/stdout" 2>"$work/stderr"
+            expect_status 0 $?
+            expect_file "standard output ($setting, $streams)" "$work/expected" "$work/stdout"
+            ;;
+          pipe)  # both pipes, a character waiting on standard input
+            printf 'x' | "${traced[@]}" 2>"$work/stderr" | cat >"$work/stdout"
+            expect_status 0 "${PIPESTATUS[1]}"
+            expect_file "standard output ($setting, $streams)" "$work/expected" "$work/stdout"
+            ;;
+          null)  # standard input a file, standard output /dev/null
+            "${traced[@]}" <"$work/one_character" >/dev/null 2>"$work/stderr"
+            expect_status 0 $?
+            ;;
+          terminal)  # standard output a pseudo-terminal, standard input a pipe
+            python3 "$here/terminal.py" screen "$work/screen" "$(file_size "$work/expected")" \
+              "$timeout" -- "${traced[@]}" 2>"$work/stderr"
+            expect_status 0 $?
+            ;;
+          console)  # both a terminal, as script(1) gives them; a character typed
+            printf -v line '%q ' "${traced[@]}"
+            printf 'x' | script -qec "$line" /dev/null >/dev/null 2>"$work/stderr"
+            expect_status 0 "${PIPESTATUS[1]}"
+            ;;
+          full)  # standard output /dev/full: the failed write's diagnostic
+            "${traced[@]}" </dev/null >/dev/full 2>"$work/stderr"
+            expect_status 1 $?
+            expect_write_error "No space left on device"
+            ;;
+        esac
+        [[ $streams == full ]] || expect_silent_stderr
+        if ! python3 "$here/no_files.py" "$work/log" "$program_path" 2>"$work/files"; then
+          fail "a call that printing and the closing read do not need ($setting, $streams):"
+          cat "$work/files" >&2
+        fi
+      done
     done
     ;;
 

@@ -1,129 +1,226 @@
 #!/usr/bin/env python3
-"""Reads an strace log of one run of a program and fails where the program
-used a file, the network or another process, beyond what the dynamic loader
-does to start it.
+"""Reads an strace log of one run of a program and fails every call that the
+program has no need of.
 
-  no_files.py LOG PROGRAM [--static] [LIBRARY ...]
+  no_files.py LOG PROGRAM
 
-LOG is `strace -f -qq -e trace=%file,%desc,%network,%process,%ipc` of the
-run; LIBRARY the libraries that ldd resolves for PROGRAM (none with
---static). The rule: every call in the log is one of
+LOG is `strace -f -qq` of the run, with every call traced. The loader's
+files are its cache and the libraries that ldd resolves for PROGRAM; a
+program that ldd calls static has none.
 
-- the start: execve of PROGRAM, once, first; exit_group, exit;
-- the loader's own, before the program's first write: each of its files
-  (/etc/ld.so.cache and each LIBRARY) opened read-only once, then read,
-  mapped, examined and closed through that descriptor alone; a look at
-  /etc/ld.so.preload by access; for a static program, readlink of
-  /proc/self/exe;
-- on the standard streams (descriptors 0, 1 and 2): reads of 0, writes to 1
-  and 2, and their examination (fstat, ioctl, fcntl, lseek);
-- a mapping of no file (mmap of descriptor -1), and close.
+The run has two parts, split at the loader's last call. The dynamic loader
+maps its cache (/etc/ld.so.cache) at the start and unmaps it as the last
+thing it does before the program's own code runs, constructors included. A
+static program has no loader: there the C library's start-up ends by making
+the relocated data read-only (an mprotect to PROT_READ), before the program's
+constructors and main.
 
-Anything else fails: another file, a second open, any create, remove or
-rename, any socket, any new process.
+Each call of a part must match a rule of that part's table (Loader.rules and
+PROGRAM below). A call whose name a rule knows, but whose arguments the rule does not
+allow, fails with that rule's name (or that of the clause it breaks); any
+other call fails as "other-call".
+Each fault is printed as "fault RULE: LINE".
 """
 import re
+import subprocess
 import sys
 
 LOADER_FILES = ("/etc/ld.so.cache",)
-STANDARD = {0, 1, 2}
-READ_ONLY = {"O_RDONLY", "O_CLOEXEC", "O_LARGEFILE"}  # the flags of an open for reading
+STANDARD = (0, 1, 2)
+
+
+def by_descriptor(arguments):
+    """Whether an fstat-like call names its file by descriptor alone."""
+    return not re.search(r'"[^"]', arguments.split(",", 2)[1] if "," in arguments else "")
+
+
+def anonymous(arguments):
+    """Whether an mmap maps no file."""
+    parts = [p.strip() for p in arguments.split(",")]
+    return len(parts) >= 5 and parts[4] == "-1" and "MAP_ANONYMOUS" in parts[3].split("|")
+
+
+EXAMINES = ("fstat", "fstat64", "newfstatat", "fstatat64", "statx")
 MAPS = ("mmap", "mmap2")
-EXAMINES = ("fstat", "fstat64", "newfstatat", "fstatat64", "statx")  # by descriptor
-READS = ("read", "pread64", "readv")
+
+# After the hand-over: (rule, calls, allowed(call), why). What printing and
+# the closing read need, and what glibc's stdio does for them on a terminal,
+# a pipe, a file and /dev/null.
+PROGRAM = (
+    ("read-of-0", ("read",), lambda c: c.fd == 0,
+     "the closing read takes one byte of standard input"),
+    ("write-of-1-2", ("write",), lambda c: c.fd in (1, 2),
+     "the prints, to standard output; the diagnostic of a failed write, to standard error"),
+    ("fstat-of-0-2", EXAMINES, lambda c: c.fd in STANDARD and by_descriptor(c.arguments),
+     "stdio examines a stream before it gives it a buffer of its own"),
+    ("brk", ("brk",), lambda c: True, "the C library's memory"),
+    ("anonymous-mmap", MAPS, lambda c: anonymous(c.arguments), "the C library's memory"),
+    ("munmap", ("munmap",), lambda c: True, "the C library's memory, given back"),
+    ("exit", ("exit_group", "exit"), lambda c: True, "the end of the run"),
+)
+# glibc's stdio makes no other call on a terminal, a pipe, a file or
+# /dev/null here: each program gives standard output its buffer and standard
+# input none before either is used, so stdio neither asks whether a stream is
+# a terminal (ioctl) nor where it stands (lseek); it reads only when asked to
+# and writes only at a flush.
 
 
-def calls(log):
-    """(call, arguments, result) of each line of the log."""
-    for line in log.splitlines():
+class Loader:
+    """The loader's part: its own files, each opened read-only once and used
+    through its descriptor alone; its memory and its thread set up; the
+    stack's limit read. A static program's start-up reads where it was
+    started from and seeds its allocator."""
+
+    def __init__(self, program, static, libraries):
+        self.program, self.static = program, static
+        self.files = set(LOADER_FILES) | set(libraries)
+        self.opened, self.fds = set(), set()
+        self.cache_fd = None
+        self.cache = None  # (address, length) of the cache's mapping
+        self.started = False
+
+    def rules(self):
+        return (
+            ("execve", ("execve",), lambda c: not self.started and c.path == self.program,
+             "the program's start, once"),
+            ("loader-open", ("openat", "open"), self.open,
+             "the loader's own files (loader-file), each once (loader-once), read-only (loader-read-only)"),
+            ("loader-read", ("read", "pread64") + EXAMINES + MAPS, self.use,
+             "the loader's files, read, examined and mapped through their descriptors"),
+            ("close", ("close",), self.close, "the loader's files, closed"),
+            ("preload", ("access",), lambda c: c.path == "/etc/ld.so.preload", "the loader's look for a preload list"),
+            ("memory", ("brk", "mprotect", "munmap"), lambda c: True, "the loader's memory"),
+            ("thread", ("arch_prctl", "set_thread_area", "set_tid_address", "set_robust_list", "rseq"),
+             lambda c: True, "the first thread's own data"),
+            ("stack-limit", ("prlimit64", "ugetrlimit", "getrlimit"), self.stack_limit,
+             "the C library reads the stack's limit, to size threads' stacks"),
+            ("static-origin", ("readlink",), lambda c: self.static and c.path == "/proc/self/exe",
+             "a static program's start-up reads where it was started from"),
+            ("static-random", ("getrandom",), lambda c: self.static and "GRND_NONBLOCK" in c.arguments,
+             "a static program's allocator seeds its key"),
+        )
+
+    def open(self, c):
+        """True, or the name of the clause that the open breaks."""
+        flags = c.arguments.split(",")[2 if c.name == "openat" else 1].strip().split("|")
+        if c.path not in self.files:
+            return "loader-file"
+        again = c.path in self.opened
+        self.opened.add(c.path)
+        if re.fullmatch(r"\d+", c.result.split()[0]):
+            self.fds.add(int(c.result.split()[0]))
+            if c.path in LOADER_FILES and not again:
+                self.cache_fd = int(c.result.split()[0])
+        if again:
+            return "loader-once"
+        if "O_RDONLY" not in flags or not set(flags) <= {"O_RDONLY", "O_CLOEXEC", "O_LARGEFILE"}:
+            return "loader-read-only"
+        return True
+
+    def use(self, c):
+        if c.name in MAPS:
+            if anonymous(c.arguments):
+                return True
+            fd = int(c.arguments.split(",")[4])
+            if fd == self.cache_fd and self.cache is None:
+                self.cache = (c.result.split()[0], c.arguments.split(",")[1].strip())
+            return fd in self.fds
+        if c.name in EXAMINES and not by_descriptor(c.arguments):
+            return False
+        return c.fd in self.fds
+
+    def close(self, c):
+        self.fds.discard(c.fd)
+        if c.fd == self.cache_fd:
+            self.cache_fd = None
+        return True
+
+    @staticmethod
+    def stack_limit(c):
+        return "RLIMIT_STACK" in c.arguments and (c.name != "prlimit64" or ", NULL," in c.arguments)
+
+    def hands_over(self, c):
+        """Whether the call is the loader's last."""
+        if self.static:
+            return c.name == "mprotect" and c.arguments.endswith("PROT_READ")
+        if self.cache is None or c.name != "munmap":
+            return False
+        address, length = (p.strip() for p in c.arguments.split(","))
+        return (address, length) == self.cache
+
+
+class Call:
+    def __init__(self, line):
+        self.line = line
         match = re.match(r"^(?:\d+\s+)?([a-z0-9_]+)\((.*)\)\s+=\s+(.*)$", line)
-        if match:
-            yield line, match.group(1), match.group(2), match.group(3)
-        elif not re.match(r"^(?:\d+\s+)?\+\+\+ exited", line):
-            yield line, None, line, ""
+        self.name, self.arguments, self.result = match.groups() if match else (None, line, "")
+        first = self.arguments.split(",")[0].strip()
+        self.fd = int(first) if re.fullmatch(r"-?\d+", first) else None
+        path = re.match(r'^(?:AT_FDCWD,\s*)?"([^"]*)"', self.arguments)
+        self.path = path.group(1) if path else None
+
+
+def matches(call, rules):
+    """None where a rule allows the call, else the name of the fault: the
+    rule's, or the clause's that its test names."""
+    known = None
+    for rule, names, allowed, _ in rules:
+        if call.name in names:
+            verdict = allowed(call)
+            if verdict is True:
+                return None
+            known = known or (verdict or rule)
+    return known or "other-call"
 
 
 def faults(log, program, static, libraries):
-    allowed = set(LOADER_FILES) | set(libraries)
-    opened, loader_fds, found = set(), set(), []
-    started = written = False
-    for line, call, arguments, result in calls(log):
-        first = arguments.split(",")[0].strip()
-        fd = int(first) if re.fullmatch(r"-?\d+", first) else None
-        path = re.match(r'^(?:AT_FDCWD,\s*)?"([^"]*)"', arguments)
-        path = path.group(1) if path else None
-
-        def fault(why):
-            found.append(f"{why}: {line}")
-
-        if call is None:
-            fault("a line strace shows as no call")
-        elif call == "execve":
-            if started or path != program:
-                fault("a program started")
-            started = True
-        elif not started:
-            fault("a call before the program started")
-        elif call in ("exit_group", "exit"):
-            pass
-        elif call in ("openat", "open"):
-            flags = arguments.split(",")[2 if call == "openat" else 1].strip()
-            if path not in allowed:
-                fault("a file opened that is not the loader's")
-            elif written:
-                fault("a loader's file opened after the program's first write")
-            elif path in opened:
-                fault("a loader's file opened a second time")
-            elif "O_RDONLY" not in flags.split("|") or not set(flags.split("|")) <= READ_ONLY:
-                fault("a loader's file opened other than read-only")
-            else:
-                opened.add(path)
-                if re.fullmatch(r"\d+", result.split()[0]):
-                    loader_fds.add(int(result.split()[0]))
-        elif call == "access":
-            if path != "/etc/ld.so.preload" or written:
-                fault("a file looked at that is not the loader's")
-        elif call == "readlink":
-            if not (static and path == "/proc/self/exe") or written:
-                fault("a link read")
-        elif call in READS + MAPS + EXAMINES:
-            if call in MAPS:
-                fd = int(arguments.split(",")[4])
-                if fd == -1:
-                    continue
-            if call in EXAMINES and call not in ("fstat", "fstat64") and not re.match(r'^-?\d+,\s*"",', arguments):
-                fault("a file examined by its name")
-            elif fd in loader_fds and not written:
-                pass
-            elif fd in STANDARD and (call not in READS or fd == 0):
-                pass
-            else:
-                fault("a read of a file that is neither the loader's nor standard input")
-        elif call in ("write", "writev", "pwrite64", "pwritev"):
-            if fd in (1, 2):
-                written = True
-            else:
-                fault("a write elsewhere than to standard output and standard error")
-        elif call in ("ioctl", "fcntl", "fcntl64", "lseek", "_llseek") and fd in STANDARD:
-            pass
-        elif call == "close":
-            loader_fds.discard(fd)
+    loader = Loader(program, static, libraries)
+    loader_rules = loader.rules()
+    found, handed_over = [], False
+    for line in log.splitlines():
+        if re.match(r"^(?:\d+\s+)?\+\+\+ exited", line):
+            continue
+        call = Call(line)
+        if call.name is None:
+            found.append(f"fault other-call: a line strace shows as no call: {line}")
+            continue
+        if not loader.started and call.name != "execve":
+            fault = "execve"
         else:
-            fault("a call on a file, the network or a process that the program has no need of")
-    if not started:
-        found.append("strace did not see the program start")
+            fault = matches(call, PROGRAM if handed_over else loader_rules)
+        if fault:
+            found.append(f"fault {fault}: {line}")
+        if call.name == "execve":
+            loader.started = True
+        elif not handed_over and loader.hands_over(call):
+            handed_over = True
+    if not handed_over:
+        found.append("fault hand-over: the log shows no hand-over from the loader to the program")
     return found
 
 
+def libraries_of(program):
+    """(static, the libraries that ldd resolves for the program)."""
+    ldd = subprocess.run(["ldd", program], capture_output=True, text=True)
+    text = ldd.stdout + ldd.stderr
+    if ldd.returncode != 0:
+        if "not a dynamic executable" in text or "statically linked" in text:
+            return True, []
+        sys.exit(f"ldd failed: {text.strip()}")
+    libraries = re.findall(r"^\s*(?:\S+ => )?(/\S+) \(0x", text, re.M)
+    if not libraries:
+        sys.exit(f"ldd names no library of a dynamic program: {text.strip()}")
+    return False, libraries
+
+
 def main():
-    if len(sys.argv) < 3:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    log_path, program, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
-    static = rest[:1] == ["--static"]
-    libraries = rest[1:] if static else rest
+    log_path, program = sys.argv[1:]
+    static, libraries = libraries_of(program)
     with open(log_path) as f:
         found = faults(f.read(), program, static, libraries)
-    for fault in found[:5]:
+    for fault in found[:10]:
         print(fault, file=sys.stderr)
     return 1 if found else 0
 

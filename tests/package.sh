@@ -46,6 +46,7 @@ else
   need groff groff-base
   need man man-db
   need readelf binutils
+  need objdump binutils
   if [[ $mode == deb ]]; then
     need dpkg-deb dpkg
     need lintian lintian
@@ -421,15 +422,11 @@ END
   done
   objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump)
   check_readme_statements "$readme" "${windows_readme_statements[@]}"
-  # No file read or changed (package/statements.txt, no_files_windows): no
-  # program imports a function that opens, makes or removes a file, or reads
-  # the registry or the environment.
+  # No file read or changed (package/statements.txt, no_files_windows): each
+  # program imports only what the list at the head of tests/imports.py allows.
   for program in "${programs[@]}"; do
-    if ! imports=$("$objdump" -p "$program_dir/$program.exe" 2>&1); then
-      fail "cannot read $program.exe's imports: $imports"
-    elif matches -Eiq '^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+_?(w?fopen|w?open|sopen|w?creat|CreateFile|OpenFile|DeleteFile|MoveFile|CopyFile|CreateDirectory|RemoveDirectory|w?remove|w?rename|w?unlink|Reg[A-Z][A-Za-z]*|w?getenv|GetEnvironmentVariable|SetEnvironmentVariable|w?putenv)[A-Za-z0-9_]*$' <<<"$imports"; then
-      fail "README.txt says the programs read no files and change nothing, but $program.exe imports $(matches -Eio '(fopen|open|CreateFile|Reg[A-Za-z]*|getenv)[A-Za-z0-9_]*' <<<"$imports" | head -n 3 | tr '\n' ' ')"
-    fi
+    python3 "$here/imports.py" "$objdump" "$program_dir/$program.exe" >"$work/imports" ||
+      fail "README.txt says the programs read no files and change nothing, but: $(grep FAIL "$work/imports" | head -n 3 | tr '\n' ' ')"
   done
   for program in "${programs[@]}"; do
     if ! "$objdump" -h "$program_dir/$program.exe" >"$work/sections" 2>&1; then
@@ -449,6 +446,16 @@ if [[ -z $windows ]]; then
     sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' "$work/dynamic" >>"$work/needed"
   done
   needed=$(sort -u "$work/needed" | tr '\n' ' ')
+fi
+
+# No file read or written (package/statements.txt, no_files): the .deb's
+# programs, linked dynamically, import only what tests/imports.py's list
+# allows. Those of the .tar.gz, linked statically, import nothing.
+if [[ $mode == deb ]]; then
+  for program in "${programs[@]}"; do
+    python3 "$here/imports.py" objdump "$program_dir/$program" >"$work/imports" ||
+      fail "the page says the programs read no file, but: $(grep FAIL "$work/imports" | head -n 3 | tr '\n' ' ')"
+  done
 fi
 
 # The Debian package: lintian's policy checks, with no error and no warning;

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Fails a program that imports a function or datum that is not on the list
+below: what printing and the closing read use, and what the C and C++
+runtime's start-up needs. A call that no run makes (behind an environment
+variable or a locale that no run sets) is caught here too, by its import.
+
+  imports.py OBJDUMP PROGRAM
+
+An ELF program's imports are its dynamic symbols that are undefined, or that
+it holds for a library (a copy of a library's datum, which carries that
+library's version). A Windows program's are its PE import table, each a DLL
+and a function. Prints "ok [imports NAME]", or one
+"FAIL [imports NAME] import: SYMBOL" line for each import off the list.
+"""
+import os
+import re
+import subprocess
+import sys
+
+# (format, names, why). The ELF names are the same for every processor's
+# build; a name that one build lacks is no fault.
+ALLOWED = (
+    ("elf", "fwrite fflush ferror setvbuf", "each print: handed to standard output whole, then flushed"),
+    ("elf", "vsnprintf", "each print, formatted in memory first"),
+    ("elf", "puts", "a print of a fixed text, as the compiler makes it of one"),
+    ("elf", "getc", "the closing read, as the compiler makes getchar"),
+    ("elf", "fprintf strerror __errno_location _Exit", "the diagnostic of a failed write, and the end after it"),
+    ("elf", "__vsnprintf_chk __fprintf_chk", "the same, with sizes checked, as _FORTIFY_SOURCE makes them (.deb)"),
+    ("elf", "__stack_chk_fail", "the stack protector's end of a program whose stack was overwritten (.deb)"),
+    ("elf", "stdin stdout stderr", "the standard streams"),
+    ("elf", "__libc_start_main", "the C library's start-up, which calls main"),
+    ("elf", "__cxa_finalize", "the C runtime's end, for a program built position-independent"),
+    ("elf", "__gmon_start__ _ITM_registerTMCloneTable _ITM_deregisterTMCloneTable",
+     "the C runtime's start-up files' hooks, weak, for profiling and transactional memory"),
+    ("elf", "_IO_stdin_used", "the C runtime's start-up files' mark of the stdio interface used"),
+    ("elf", "abort __aeabi_unwind_cpp_pr0", "the ARM start-up and unwinding support of libgcc"),
+    ("elf", "__aeabi_idiv __aeabi_idivmod", "32-bit ARM's division, which the processor may lack"),
+    ("pe", "msvcrt.dll:fwrite msvcrt.dll:fflush msvcrt.dll:ferror msvcrt.dll:setvbuf msvcrt.dll:puts",
+     "each print: handed to standard output whole, then flushed"),
+    ("pe", "msvcrt.dll:getchar msvcrt.dll:_fileno msvcrt.dll:_isatty msvcrt.dll:_setmode",
+     "the closing read, binary where standard input is no console"),
+    ("pe", "msvcrt.dll:strerror msvcrt.dll:_errno msvcrt.dll:_exit",
+     "the diagnostic of a failed write, and the end after it"),
+    ("pe", "msvcrt.dll:fprintf msvcrt.dll:vfprintf msvcrt.dll:fputc msvcrt.dll:_iob",
+     "mingw-w64's printf and its start-up's messages, on the standard streams"),
+    ("pe", "msvcrt.dll:localeconv msvcrt.dll:setlocale "
+     "msvcrt.dll:__mb_cur_max KERNEL32.dll:IsDBCSLeadByteEx KERNEL32.dll:MultiByteToWideChar "
+     "KERNEL32.dll:WideCharToMultiByte",
+     "mingw-w64's printf: the decimal point and the code page, which it reads"),
+    ("pe", "msvcrt.dll:__getmainargs msvcrt.dll:__initenv msvcrt.dll:__p__acmdln msvcrt.dll:__p__commode "
+     "msvcrt.dll:__p__fmode msvcrt.dll:__set_app_type msvcrt.dll:__setusermatherr msvcrt.dll:_amsg_exit "
+     "msvcrt.dll:_cexit msvcrt.dll:_initterm msvcrt.dll:_onexit msvcrt.dll:exit msvcrt.dll:signal "
+     "KERNEL32.dll:GetStartupInfoA KERNEL32.dll:SetUnhandledExceptionFilter KERNEL32.dll:Sleep",
+     "mingw-w64's start-up (crt2.o), which calls main and ends the program"),
+    ("pe", "KERNEL32.dll:GetModuleHandleA KERNEL32.dll:GetModuleHandleW KERNEL32.dll:GetProcAddress "
+     "KERNEL32.dll:LoadLibraryA KERNEL32.dll:FreeLibrary",
+     "the start-up's look for libgcc's DLL and optional C runtime functions, in DLLs already loaded"),
+    ("pe", "KERNEL32.dll:VirtualProtect KERNEL32.dll:VirtualQuery KERNEL32.dll:GetLastError msvcrt.dll:abort",
+     "the start-up's relocation of the program's own image"),
+    ("pe", "KERNEL32.dll:InitializeCriticalSection KERNEL32.dll:DeleteCriticalSection "
+     "KERNEL32.dll:EnterCriticalSection KERNEL32.dll:LeaveCriticalSection KERNEL32.dll:TlsGetValue "
+     "msvcrt.dll:_lock msvcrt.dll:_unlock",
+     "the runtime's locks and thread-local data"),
+    ("pe", "msvcrt.dll:malloc msvcrt.dll:calloc msvcrt.dll:free msvcrt.dll:memcpy msvcrt.dll:memset "
+     "msvcrt.dll:strlen msvcrt.dll:strncmp msvcrt.dll:strchr msvcrt.dll:wcslen msvcrt.dll:atoi",
+     "the runtime's memory and strings"),
+)
+
+
+def allowed(kind):
+    return {name.lower() for k, names, _ in ALLOWED if k == kind for name in names.split()}
+
+
+def elf_imports(dump):
+    found = []
+    for line in dump.splitlines():
+        match = re.match(r"^[0-9a-f]+\s.{7}\s(\S+)\s+[0-9a-f]+\s+(.*)$", line)
+        if not match:
+            continue
+        words = match.group(2).split()
+        version, name = (words[0], words[-1]) if len(words) > 1 else ("", words[-1])
+        if match.group(1) == "*UND*" or version.strip("()") not in ("", "Base"):
+            found.append(name)
+    return found
+
+
+def pe_imports(dump):
+    """The rows of the import tables: each DLL's name, then a row for each of
+    its functions (an address, a hint and the name)."""
+    found, dll, tables = [], None, False
+    for line in dump.splitlines():
+        if line.startswith("The "):
+            tables = line.startswith("The Import Tables")
+            continue
+        match = re.match(r"^\s*DLL Name: (\S+)", line)
+        if tables and match:
+            dll = match.group(1)
+            continue
+        match = re.match(r"^\s+[0-9a-f]+\s+[0-9]+\s+(\S+)\s*$", line)
+        if tables and dll and match:
+            found.append(f"{dll}:{match.group(1)}")
+    return found
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    objdump, program = sys.argv[1:]
+    name = os.path.basename(program)
+    headers = subprocess.run([objdump, "-f", program], capture_output=True, text=True)
+    if headers.returncode != 0:
+        print(f"FAIL [imports {name}] {objdump} cannot read it: {headers.stderr.strip()}")
+        return 1
+    kind = "pe" if re.search(r"file format pei?-", headers.stdout) else "elf"
+    dump = subprocess.run([objdump, "-p" if kind == "pe" else "-T", program], capture_output=True, text=True)
+    if dump.returncode != 0:
+        print(f"FAIL [imports {name}] {objdump} cannot read its imports: {dump.stderr.strip()}")
+        return 1
+    imports = pe_imports(dump.stdout) if kind == "pe" else elf_imports(dump.stdout)
+    if not imports:
+        print(f"FAIL [imports {name}] no import read from {objdump}'s output")
+        return 1
+    off = [i for i in imports if i.lower() not in allowed(kind)]
+    for symbol in off:
+        print(f"FAIL [imports {name}] import: {symbol}")
+    if off:
+        return 1
+    print(f"ok [imports {name}]")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,113 @@
+// Faults for the tests of tests/no_files.py and tests/imports.py: each is
+// fibmod, built with this file and one of these defined, which adds a call
+// that fibmod has no need of. Each row: the probe, the rule of no_files.py
+// that its run must break ("-" where no run makes the call, for no run sets
+// the variable or the locale), the import that imports.py must find off its
+// list, where it builds ("linux" or "any"), and what the fault does
+// (tests/CMakeLists.txt reads the rows):
+//   PROBE_getrandom    other-call     getrandom         linux random bytes at start-up
+//   PROBE_prctl        other-call     prctl             linux the process renamed
+//   PROBE_ioctl        other-call     ioctl             linux stdout asked if it is a terminal
+//   PROBE_fcntl        other-call     fcntl             linux standard input's flags read
+//   PROBE_lseek        other-call     lseek             linux where standard input stands
+//   PROBE_access       other-call     access            linux ld.so.preload looked at, early
+//   PROBE_setrlimit    other-call     setrlimit         linux the core size limit set
+//   PROBE_umask        other-call     umask             linux the file mode mask set, at the end
+//   PROBE_affinity     other-call     sched_setaffinity linux the processors it may run on set
+//   PROBE_mmap_stdin   anonymous-mmap mmap              linux standard input mapped
+//   PROBE_read_stdout  read-of-0      read              linux a read of standard output
+//   PROBE_write_stdin  write-of-1-2   write             linux a write of standard input
+//   PROBE_fstat_other  fstat-of-0-2   fstat             linux a descriptor other than 0-2 examined
+//   PROBE_environment  -              getenv            any   a file opened under an unset variable
+//   PROBE_environ      -              environ           linux the same, read from environ
+//   PROBE_locale       -              fopen             any   a file opened in an unset locale
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/random.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The fault, made once: before main, or for PROBE_umask as the program ends.
+// Each result is used, so that the compiler keeps the call.
+volatile long sink;
+
+void fault() {
+#if defined(PROBE_getrandom)
+  char bytes[8];
+  sink = getrandom(bytes, sizeof bytes, 0);
+#elif defined(PROBE_prctl)
+  sink = prctl(PR_SET_NAME, "probe", 0, 0, 0);
+#elif defined(PROBE_ioctl)
+  termios mode{};
+  sink = ioctl(1, TCGETS, &mode);
+#elif defined(PROBE_fcntl)
+  sink = fcntl(0, F_GETFL);
+#elif defined(PROBE_lseek)
+  sink = lseek(0, 0, SEEK_CUR);
+#elif defined(PROBE_access)
+  sink = access("/etc/ld.so.preload", R_OK);
+#elif defined(PROBE_setrlimit)
+  rlimit limit{};
+  limit.rlim_cur = 0;
+  limit.rlim_max = RLIM_INFINITY;
+  sink = setrlimit(RLIMIT_CORE, &limit);
+#elif defined(PROBE_umask)
+  sink = umask(022);
+#elif defined(PROBE_affinity)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(0, &set);
+  sink = sched_setaffinity(0, sizeof set, &set);
+#elif defined(PROBE_mmap_stdin)
+  sink = reinterpret_cast<long>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, 0, 0));
+#elif defined(PROBE_read_stdout)
+  char byte;
+  sink = read(1, &byte, 0);
+#elif defined(PROBE_write_stdin)
+  sink = write(0, "", 0);
+#elif defined(PROBE_fstat_other)
+  struct stat status {};
+  sink = fstat(3, &status);
+#elif defined(PROBE_environment)
+  if (std::getenv("NO_FILES_PROBE_NEVER_SET") != nullptr) {
+    sink = reinterpret_cast<long>(std::fopen("probe.txt", "r"));
+  }
+#elif defined(PROBE_environ)
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, "NO_FILES_PROBE_NEVER_SET=", 25) == 0) {
+      sink = reinterpret_cast<long>(std::fopen("probe.txt", "r"));
+    }
+  }
+#elif defined(PROBE_locale)
+  if (std::strcmp(std::setlocale(LC_ALL, nullptr), "de_DE.UTF-8") == 0) {
+    sink = reinterpret_cast<long>(std::fopen("probe.txt", "r"));
+  }
+#else
+#error define one PROBE_ of the table
+#endif
+}
+
+#if defined(PROBE_umask)
+[[gnu::destructor]] void at_end() {
+  fault();
+}
+#else
+[[gnu::constructor]] void at_start() {
+  fault();
+}
+#endif
+
+}  // namespace
