@@ -179,7 +179,7 @@ def problems(program, text, printed, every_sentence=False):
             covered.append(match.span())
     # The empty lines that the text says come first, against the output.
     for match in re.finditer(r"\b(An|an|Two|two|Three|three) empty lines? comes? first", text):
-        said = 1 if match.group(1).lower() == "an" else value(match.group(1))
+        said = {"an": 1, "two": 2, "three": 3}[match.group(1).lower()]
         empty = len(printed) - len(printed.lstrip("\n"))
         if said != empty:
             found.append(f"\"{match.group(0)}\": {empty} empty lines come first, not {said}")

@@ -45,6 +45,12 @@ class Runs:
         self.build, self.programs, self.emulator = build, programs, emulator
         self.done = {}
 
+    def only(self, program):
+        """The same runs, of PROGRAM alone."""
+        view = Runs(self.build, [program], self.emulator)
+        view.done = self.done
+        return view
+
     def command(self, program):
         suffix = os.environ.get("MODARITH_SUFFIX", "")
         return self.emulator + [os.path.join(self.build, program + suffix)]
