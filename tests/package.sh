@@ -386,6 +386,15 @@ if [[ $mode == deb ]]; then
   done
   [[ -n $(dpkg-deb -f "$what" Maintainer) && -n $(dpkg-deb -f "$what" Description) ]] ||
     fail "no Maintainer or no Description"
+  # The synopsis counts the programs, and the description names each.
+  counts=(zero one two three four five six seven eight nine ten eleven twelve)
+  description=$(dpkg-deb -f "$what" Description)
+  synopsis=$(head -n 1 <<<"$description")
+  [[ ${synopsis,,} == "${counts[${#programs[@]}]:-${#programs[@]}} programs "* ]] ||
+    fail "the synopsis \"$synopsis\" does not count ${#programs[@]} programs"
+  for program in "${programs[@]}"; do
+    matches -qw "$program" <<<"$description" || fail "the description does not name $program"
+  done
   depends=$(dpkg-deb -f "$what" Depends)
   [[ $depends =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] || fail "Depends is \"$depends\", not the C library alone"
   [[ $needed == "libc.so.6 " ]] || fail "the programs need $needed, not the C library alone"
