@@ -72,6 +72,23 @@ class Readme:
             if problem:
                 self.fail(start + found.start(), problem)
 
+    def own_counts(self):
+        """What the README counts of itself: its commands, and the kinds of
+        unit test it lists."""
+        rows = [
+            (r"^## (\w+) commands\n(.*?)(?=^## )", r"^```sh$", "commands"),
+            (r"are of (\w+) kinds:\n\n(.*?)\n\n(?!\d)", r"^\d+\. ", "kinds"),
+        ]
+        for pattern, item, what in rows:
+            pattern = pattern.replace(" ", r"\s+")
+            found = re.search(pattern, self.text, re.S | re.M)
+            if not found:
+                self.fail(0, f"README.md does not say /{pattern}/, which this check reads")
+                continue
+            count = len(re.findall(item, found.group(2), re.M))
+            if COUNTS.get(found.group(1).lower()) != count:
+                self.fail(found.start(1), f"\"{found.group(1)}\" {what}; {count} follow")
+
     def programs(self, build, emulator):
         section = re.search(r"^## The programs\n(.*?)^## ", self.text, re.S | re.M)
         if not section:
@@ -180,6 +197,7 @@ def main():
     runs = texts.Runs(build, sys.argv[3].split(","), emulator)
     readme = Readme(readme_path, runs)
     readme.opening()
+    readme.own_counts()
     readme.programs(build, emulator)
     for line, problem in sorted(readme.problems):
         print(f"FAIL [README.md:{line}]: {problem}", file=sys.stderr)
