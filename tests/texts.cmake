@@ -1,8 +1,8 @@
 # The texts for users against the programs as built (label package): the
-# statements and entries that this build's texts take from package/
-# (tests/texts.py), and, in a native Linux build, every check of
-# tests/package.sh on the installed texts, run on an install into an empty
-# folder.
+# statements and entries that this build's texts take from package/, and
+# README.txt's entries in the Windows build (tests/texts.py); and in a native
+# Linux build, every check of tests/package.sh on the installed texts, run on
+# an install into an empty folder.
 if(NOT PYTHON3)
   set_property(GLOBAL APPEND PROPERTY MODARITH_LEFT_OUT "the checks of the texts for users (no python3)")
   return()
@@ -14,8 +14,12 @@ else()
 endif()
 list(TRANSFORM text_sources PREPEND "${PROJECT_SOURCE_DIR}/")
 list(JOIN programs "," program_names)
+set(windows_readme)
+if(WIN32)
+  set(windows_readme --windows-readme "${PROJECT_BINARY_DIR}/crlf/README.txt")
+endif()
 add_test(NAME texts.statements
-         COMMAND ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/texts.py $<TARGET_FILE_DIR:mulmod>
+         COMMAND ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/texts.py ${windows_readme} $<TARGET_FILE_DIR:mulmod>
                  ${program_names} ${text_sources} -- ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(texts.statements PROPERTIES LABELS package
                      ENVIRONMENT "MODARITH_SUFFIX=${CMAKE_EXECUTABLE_SUFFIX}")

@@ -4,13 +4,15 @@ statement of package/statements.txt that this build's texts take, and each
 program's entry in package/programs.txt. A failure names the file and the
 line to fix.
 
-  texts.py BUILD_DIR PROGRAMS SOURCE... [-- EMULATOR ...]
+  texts.py [--windows-readme README.txt] BUILD_DIR PROGRAMS SOURCE... [-- EMULATOR ...]
 
 PROGRAMS names the programs, separated by commas; each is BUILD_DIR/NAME
 (with the suffix of BUILD_DIR's executables, MODARITH_SUFFIX in the
 environment), run through EMULATOR where one is given. SOURCE names the
 sources of this build's texts, whose @STATEMENT_NAME@ say which statements
-they take.
+they take. --windows-readme names the README.txt made for the Windows
+programs, whose entries are held to the programs by tests/windows_entry.py
+and tests/claims.py, as tests/package.sh holds the packed one.
 
 A statement's numbers, number words, exit statuses, signal names and quoted
 texts are each allowed by one rule of RULES, and checked against runs of the
@@ -26,6 +28,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import claims  # noqa: E402
+import windows_entry  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 STATEMENTS = "package/statements.txt"
@@ -284,8 +287,23 @@ def check_programs(runs):
     return problems
 
 
+def check_windows_readme(runs, path):
+    problems = []
+    with open(path, newline="") as f:
+        lines = f.read().replace("\r\n", "\n").split("\n")
+    for program in runs.programs:
+        printed = runs.run(program, "eof")[2].decode().replace("\r", "")
+        description, found = windows_entry.check(lines, program, printed)
+        found += claims.problems(program, description, printed, every_sentence=True)
+        problems += [f"{path} ({program}'s entry): {problem}" for problem in found]
+    return problems
+
+
 def main():
     args = sys.argv[1:]
+    windows_readme = None
+    if args[:1] == ["--windows-readme"]:
+        windows_readme, args = args[1], args[2:]
     emulator = []
     if "--" in args:
         at = args.index("--")
@@ -301,6 +319,8 @@ def main():
     with open(os.path.join(ROOT, "tests", "e2e.sh")) as f:
         known_cases = set(re.findall(r"^#   ([a-z-]+) +[a-z0-9,-]+(?: |$)", f.read(), re.M))
     problems = check_statements(runs, taken, known_cases) + check_programs(runs)
+    if windows_readme:
+        problems += check_windows_readme(runs, windows_readme)
     for problem in problems:
         print(f"FAIL [texts]: {problem}", file=sys.stderr)
     if problems:
