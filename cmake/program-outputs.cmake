@@ -12,16 +12,16 @@
 set(modarith_expected "${PROJECT_SOURCE_DIR}/tests/expected.sh")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${modarith_expected}")
 
-set(modarith_counts "one;two;three;four;five;six;seven;eight;nine;ten")
 set(modarith_ordinals "first;second;third;fourth;fifth;sixth;seventh;eighth;ninth;tenth")
 
 # COUNT things: "a THING", "two THINGs", ... ("THINGs" where COUNT has no word).
 function(modarith_count count thing out)
+  list(LENGTH MODARITH_COUNT_WORDS known)
   if(count EQUAL 1)
     set(${out} "a ${thing}" PARENT_SCOPE)
-  elseif(count LESS_EQUAL 10)
+  elseif(count LESS_EQUAL known)
     math(EXPR at "${count} - 1")
-    list(GET modarith_counts ${at} word)
+    list(GET MODARITH_COUNT_WORDS ${at} word)
     set(${out} "${word} ${thing}s" PARENT_SCOPE)
   else()
     set(${out} "${count} ${thing}s" PARENT_SCOPE)

@@ -18,10 +18,12 @@ import os
 import re
 import sys
 
-# (Not "one" nor "two", which the texts use as words: "the top one", "one
-# character", "two numbers".)
-WORDS = {"three": 3, "four": 4, "five": 5, "six": 6, "seven": 7, "eight": 8,
-         "nine": 9, "ten": 10, "fifty": 50}
+# The words of the counts that the texts write out, for every check of them.
+COUNT_WORDS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+               "eleven", "twelve"]
+# The number words of a description (not "one" nor "two", which the texts use
+# as words: "the top one", "one character", "two numbers").
+WORDS = {word: n for n, word in enumerate(COUNT_WORDS, 1) if n > 2} | {"fifty": 50}
 NUMBER = r"\d[\d,]*\d|\d|\b(?:" + "|".join(WORDS) + r")\b"
 # Said of the output's shape, which package.sh checks word for word: how its
 # lines begin and end, and the empty lines that come first.

@@ -387,10 +387,10 @@ if [[ $mode == deb ]]; then
   [[ -n $(dpkg-deb -f "$what" Maintainer) && -n $(dpkg-deb -f "$what" Description) ]] ||
     fail "no Maintainer or no Description"
   # The synopsis counts the programs, and the description names each.
-  counts=(zero one two three four five six seven eight nine ten eleven twelve)
+  count=$(python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import claims; print(claims.COUNT_WORDS[int(sys.argv[2]) - 1])' "$here" "${#programs[@]}")
   description=$(dpkg-deb -f "$what" Description)
   synopsis=$(head -n 1 <<<"$description")
-  [[ ${synopsis,,} == "${counts[${#programs[@]}]:-${#programs[@]}} programs "* ]] ||
+  [[ -n $count && ${synopsis,,} == "$count programs "* ]] ||
     fail "the synopsis \"$synopsis\" does not count ${#programs[@]} programs"
   for program in "${programs[@]}"; do
     matches -qw "$program" <<<"$description" || fail "the description does not name $program"

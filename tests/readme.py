@@ -23,8 +23,7 @@ import claims  # noqa: E402
 import texts  # noqa: E402
 
 LINE_END = "⏎"
-COUNTS = {"one": 1, "two": 2, "three": 3, "four": 4, "five": 5, "six": 6, "seven": 7,
-          "eight": 8, "nine": 9, "ten": 10, "eleven": 11, "twelve": 12}
+COUNTS = {word: n for n, word in enumerate(claims.COUNT_WORDS, 1)}
 # What the checks of the section read: numbers, number words, exit statuses,
 # signal names, and texts in backquotes or double quotes.
 TOKENS = re.compile(r"\d[\d,]*|\b(?:" + "|".join(COUNTS) + r"|fifty|once|twice)\b"

@@ -37,7 +37,7 @@ TIMEOUT = 120
 
 # What a number, a number word, an exit status, a signal or a quoted text
 # looks like: each such token in a statement must lie in a rule's match.
-TOKENS = re.compile(r"\d+|\b(?:one|two|three|four|five|six|seven|eight|nine|ten|once|twice)\b"
+TOKENS = re.compile(r"\d+|\b(?:" + "|".join(claims.COUNT_WORDS) + r"|fifty|once|twice)\b"
                     r"|(?-i:\bSIG[A-Z0-9]+\b)|\"[^\"]*\"", re.I)
 
 

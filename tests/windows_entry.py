@@ -8,10 +8,13 @@ to DESCRIPTION for tests/claims.py.
 
   windows_entry.py README PROGRAM PRINTED DESCRIPTION
 """
+import os
 import re
 import sys
 
-COUNTS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from claims import COUNT_WORDS  # noqa: E402
+
 ORDINALS = ["first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth",
             "tenth"]
 
@@ -20,7 +23,7 @@ def count(n, thing):
     """As cmake/program-outputs.cmake counts: "a space", "two spaces"."""
     if n == 1:
         return f"a {thing}"
-    return f"{COUNTS[n - 1] if n <= len(COUNTS) else n} {thing}s"
+    return f"{COUNT_WORDS[n - 1] if n <= len(COUNT_WORDS) else n} {thing}s"
 
 
 def check(lines, program, text):
