@@ -27,7 +27,7 @@ WORDS = {word: n for n, word in enumerate(COUNT_WORDS, 1) if n > 2} | {"fifty": 
 NUMBER = r"\d[\d,]*\d|\d|\b(?:" + "|".join(WORDS) + r")\b"
 # Said of the output's shape, which package.sh checks word for word: how its
 # lines begin and end, and the empty lines that come first.
-SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:two|three) empty lines\b"
+SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:" + "|".join(COUNT_WORDS) + r") empty lines\b"
                    r"|\bIts (?:\w+ )?(?:line|text) ends with [^.]*\."
                    r"|\bThis text begins with \"[^\"]\", not with a space\.", re.I)
 
@@ -180,8 +180,9 @@ def problems(program, text, printed, every_sentence=False):
                 found.append(f"\"{match.group(0)}\": {problem}")
             covered.append(match.span())
     # The empty lines that the text says come first, against the output.
-    for match in re.finditer(r"\b(An|an|Two|two|Three|three) empty lines? comes? first", text):
-        said = {"an": 1, "two": 2, "three": 3}[match.group(1).lower()]
+    counts = {word: n for n, word in enumerate(COUNT_WORDS, 1)} | {"an": 1}
+    for match in re.finditer(r"\b(" + "|".join(counts) + r") empty lines? comes? first", text, re.I):
+        said = counts[match.group(1).lower()]
         empty = len(printed) - len(printed.lstrip("\n"))
         if said != empty:
             found.append(f"\"{match.group(0)}\": {empty} empty lines come first, not {said}")
