@@ -184,9 +184,8 @@ def one_line_rule(runs, cases):
 
 def quoted_rule(runs, cases, quoted):
     if cases:
-        # A line the programs write in its cases (the first program's, as the
-        # texts quote mulmod's).
-        # A line, or its reason after "NAME: write error: ".
+        # A line that the first program writes in its cases (the texts quote
+        # mulmod's), or that line's reason after "NAME: write error: ".
         lines = {line for c in runs.runnable(cases)
                  for line in runs.run(runs.programs[0], c)[3].decode().splitlines()}
         reasons = {line.split(": ", 2)[-1] for line in lines}
