@@ -54,12 +54,17 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MODARITH_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The synopsis is the project's description; this is what follows it.
+# The synopsis is the project's description; this is what follows it, with
+# the programs as README's list has them, each line indented by a space more,
+# which Debian shows as it stands. (CPack strips the last line, so the list
+# is not last.)
+modarith_programs(wrapped)
+modarith_program_list(list)
+string(REPLACE "\n" "\n " list " ${list}")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Each program works one technique of modular arithmetic through on numbers
-built into it, in 32-bit integers that never overflow: a product of
-residues without overflow (mulmod), a power from the top and from the
-bottom of the exponent (powmod_ltr, powmod_rtl), an inverse by the
-extended Euclidean algorithm (invmod), the remainder of a number held as
-decimal digits (digitmod) and a Fibonacci number (fibmod), each modulo m.
+built into it, in 32-bit integers that never overflow:
+
+${list}
+
 Most find their result twice, by a fast method and by a plain one, and
 print both; then each waits for one character and exits.")

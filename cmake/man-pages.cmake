@@ -1,25 +1,15 @@
-# The manual pages, into ${text_dir}: each what all six say alike
-# (package/man/page.in) around the program's own parts (package/man/NAME.1.in),
-# which its OUTPUT heading splits. Sets pages to their paths.
+# The manual pages, into ${text_dir}: package/man/page.in made whole for
+# each program, with its summary and description (package/programs.txt) and
+# its output (tests/expected.sh, by cmake/program-outputs.cmake). Sets pages
+# to their paths.
 
 set(pages)
 foreach(program IN LISTS programs)
-  set(own "package/man/${program}.1.in")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${own}")
-  file(READ "${own}" text)
-  string(CONFIGURE "${text}" text @ONLY)  # its summary and description (package/programs.txt)
-  set(heading "\n.SH OUTPUT\n")
-  string(FIND "${text}" "${heading}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${own} has no OUTPUT heading")
-  endif()
-  string(SUBSTRING "${text}" 0 ${at} MAN_HEAD)
-  string(LENGTH "${heading}" length)
-  math(EXPR at "${at} + ${length}")
-  string(SUBSTRING "${text}" ${at} -1 MAN_OUTPUT)
-  string(STRIP "${MAN_OUTPUT}" MAN_OUTPUT)
   string(TOUPPER "${program}" MAN_TITLE)
   set(MAN_PROGRAM "${program}")
+  set(MAN_SUMMARY "${SUMMARY_${program}}")
+  set(MAN_DESCRIPTION "${DESCRIPTION_${program}}")
+  modarith_output(${program})  # MAN_EXAMPLE and MAN_SHAPE
   set(others ${programs})
   list(REMOVE_ITEM others ${program})
   list(TRANSFORM others PREPEND ".BR ")

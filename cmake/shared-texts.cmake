@@ -117,3 +117,42 @@ function(modarith_wrap text out indent first)
   modarith_restore(wrapped)
   set(${out} "${wrapped}" PARENT_SCOPE)
 endfunction()
+
+include("${CMAKE_CURRENT_LIST_DIR}/program-outputs.cmake")
+
+# README's list of the programs, one a line: each name in a column of 13 and
+# its summary after it. Needs modarith_programs(wrapped).
+function(modarith_program_list out)
+  set(list)
+  foreach(program IN LISTS programs)
+    string(LENGTH "${program}" length)
+    set(padding " ")
+    if(length LESS 12)
+      math(EXPR pad "12 - ${length}")
+      string(REPEAT " " ${pad} more)
+      string(APPEND padding "${more}")
+    endif()
+    string(APPEND list "${program}${padding}${SUMMARY_${program}}\n")
+  endforeach()
+  string(STRIP "${list}" list)
+  set(${out} "${list}" PARENT_SCOPE)
+endfunction()
+
+# README.txt's entries of the programs: each a heading "NAME.exe - SUMMARY",
+# its description with what its example cannot show, and the example.
+# Needs modarith_statements(wrapped) and modarith_programs(heading).
+function(modarith_windows_entries out)
+  set(entries)
+  foreach(program IN LISTS programs)
+    string(CONFIGURE "${program_words_${program}}" description @ONLY)
+    modarith_output(${program})
+    if(WINDOWS_SHAPE)
+      string(APPEND description " ${WINDOWS_SHAPE}")
+    endif()
+    modarith_wrap("${description}" paragraph "    " 4)
+    string(APPEND entries "${program}.exe - ${SUMMARY_${program}}\n\n    ${paragraph}\n\n"
+                          "${WINDOWS_EXAMPLE}\n\n")
+  endforeach()
+  string(STRIP "${entries}" entries)
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()

@@ -10,22 +10,24 @@ make them by the routine's method, computed here in exact arithmetic.
 TEXT holds what the text says of PROGRAM (a manual page's DESCRIPTION, a
 README's entry for it); PRINTED what the program prints. Each statement with a number is a
 claim below; a number in TEXT that no claim covers fails, as does a claim
-whose number is not the program's. How lines begin and end ("two spaces",
-"Two empty lines") is not a claim here: package.sh checks that wording
-against the output.
+whose number is not the program's. The empty lines that come first are held
+to the output here. The rest of how lines begin and end ("two spaces", "a
+line end") is checked against the output by package.sh.
 """
 import os
 import re
 import sys
 
-# (Not "one" nor "two", which the texts use as words: "the top one", "one
-# character", "two numbers".)
-WORDS = {"three": 3, "four": 4, "five": 5, "six": 6, "seven": 7, "eight": 8,
-         "nine": 9, "ten": 10, "fifty": 50}
+# The words of the counts that the texts write out, for every check of them.
+COUNT_WORDS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+               "eleven", "twelve"]
+# The number words of a description (not "one" nor "two", which the texts use
+# as words: "the top one", "one character", "two numbers").
+WORDS = {word: n for n, word in enumerate(COUNT_WORDS, 1) if n > 2} | {"fifty": 50}
 NUMBER = r"\d[\d,]*\d|\d|\b(?:" + "|".join(WORDS) + r")\b"
 # Said of the output's shape, which package.sh checks word for word: how its
 # lines begin and end, and the empty lines that come first.
-SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:two|three) empty lines\b"
+SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:" + "|".join(COUNT_WORDS) + r") empty lines\b"
                    r"|\bIts (?:\w+ )?(?:line|text) ends with [^.]*\."
                    r"|\bThis text begins with \"[^\"]\", not with a space\.", re.I)
 
@@ -35,19 +37,25 @@ SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:two|three) empt
 # which package.sh proves by their cases, and each text's own words on its
 # output (SHAPE). With --every-sentence, a sentence that is neither one of
 # these nor holds a claim fails: a page that says more than the checks prove.
-def statement_entries():
-    """{name: (the cases that prove it, its words)} of package/statements.txt."""
+def statement_lines():
+    """{name: (the cases that prove it, [(line number, line) of its words])}
+    of package/statements.txt, in its order."""
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     found, name = {}, None
     with open(os.path.join(root, "package", "statements.txt")) as f:
-        for line in f.read().splitlines():
+        for number, line in enumerate(f.read().splitlines(), 1):
             if line.startswith("= "):
                 name, *cases = line[2:].split()
                 found[name] = ([c for c in cases if c != "-"], [])
             elif name and line and not line.startswith("#"):
-                found[name][1].append(line)
-    return {name: (cases, " ".join(" ".join(words).split()))
-            for name, (cases, words) in found.items()}
+                found[name][1].append((number, line))
+    return found
+
+
+def statement_entries():
+    """{name: (the cases that prove it, its words)} of package/statements.txt."""
+    return {name: (cases, " ".join(" ".join(line for _, line in lines).split()))
+            for name, (cases, lines) in statement_lines().items()}
 
 
 def statements():
@@ -171,6 +179,13 @@ def problems(program, text, printed, every_sentence=False):
             if problem:
                 found.append(f"\"{match.group(0)}\": {problem}")
             covered.append(match.span())
+    # The empty lines that the text says come first, against the output.
+    counts = {word: n for n, word in enumerate(COUNT_WORDS, 1)} | {"an": 1}
+    for match in re.finditer(r"\b(" + "|".join(counts) + r") empty lines? comes? first", text, re.I):
+        said = counts[match.group(1).lower()]
+        empty = len(printed) - len(printed.lstrip("\n"))
+        if said != empty:
+            found.append(f"\"{match.group(0)}\": {empty} empty lines come first, not {said}")
     for match in SHAPE.finditer(text):
         covered.append(match.span())
     if every_sentence:

@@ -142,9 +142,14 @@ show() {
   od -An -c "$1" | head -n 20 >&2
 }
 
+# Where the program's expected output is written, for a failure to name.
+expected_at="tests/expected.sh:$(grep -n "^  \[$name\]=" "$here/expected.sh" | head -n 1 | cut -d: -f1)"
+
 expect_file() {  # what, expected-file, actual-file
   if ! cmp -s "$2" "$3"; then
-    fail "$1 differs; expected:"
+    local from=
+    [[ $1 == "standard output" ]] && from=" from $expected_at (or the program)"
+    fail "$1 differs$from; expected:"
     show "$2"
     echo "  got:" >&2
     show "$3"

@@ -1,9 +1,9 @@
-# The six programs, in the order they are built and described.
-programs=(mulmod powmod_ltr powmod_rtl invmod digitmod fibmod)
-
 # Each program's prints, in order, separated by "|", as escape strings: \n
 # stands for one line end, written as LF or, under Windows text mode, as CR LF.
-# A print reaches standard output in one write of its own.
+# A print reaches standard output in one write of its own. Each output is
+# written here alone: the manual pages' and README.txt's examples are made
+# from these rows (cmake/program-outputs.cmake), and tests/readme.py holds
+# README.md's examples to the programs.
 declare -A expected_prints=(
   [mulmod]=' 423286831  | 423286831  \n'
   [powmod_ltr]='\n\n 5 ^ 77 = 11033 modulo 37529'
@@ -15,7 +15,7 @@ declare -A expected_prints=(
 
 # The exact standard output of each program: its prints one after the other.
 declare -A expected_output=()
-for each_program in "${programs[@]}"; do
+for each_program in "${!expected_prints[@]}"; do
   expected_output[$each_program]=${expected_prints[$each_program]//|/}
 done
 unset each_program

@@ -7,7 +7,7 @@
 #                                         fields, its files unpacked, and as
 #                                         root apt-get install and remove
 #
-# Each must hold the six programs and the two texts and nothing else, and,
+# Each must hold the programs and the two texts and nothing else, and,
 # for Linux, a manual page for each program; every program is then run from
 # there (a Windows one under Wine) with its exact output checked. The Linux
 # README is plain ASCII, names every program, holds no build commands, names
@@ -22,6 +22,12 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 # shellcheck source=expected.sh
 source "$here/expected.sh"
+# The programs, from the build's one list of them.
+read -ra programs <<<"$(sed -n 's/^set(programs \(.*\))$/\1/p' "$root/CMakeLists.txt")"
+if [[ ${#programs[@]} -eq 0 ]]; then
+  echo "package.sh: no list of the programs (set(programs ...)) in CMakeLists.txt" >&2
+  exit 2
+fi
 
 usage() {
   echo "usage: package.sh install BUILD_DIR | archive FILE [--windows] | deb FILE" >&2
@@ -86,24 +92,12 @@ matches() {
   return "$status"
 }
 
-# The statements a manual page makes of its program's behaviour, each as the
-# page words it and the check of e2e.sh that proves it of the program shipped.
-# A page that makes one of them no more, or words it otherwise, fails until
-# this list follows.
 # The statements that a text's source takes from package/statements.txt,
-# one line each: its words, "|", and the cases of e2e.sh that prove it.
+# one line each: its words, "|", and the cases of e2e.sh that prove it
+# (tests/statements_of.py). A text that no longer says one of them as
+# statements.txt words it fails, as does one whose case fails.
 statements_of() {  # source of a text
-  python3 - "$here" "$1" <<'PY'
-import re, sys
-sys.path.insert(0, sys.argv[1])
-from claims import statement_entries
-statements = statement_entries()
-for name in re.findall(r"@STATEMENT_([a-z0-9_]+)@", open(sys.argv[2]).read()):
-    if name not in statements:
-        sys.exit(f"{sys.argv[2]} takes @STATEMENT_{name}@, which package/statements.txt does not hold")
-    cases, words = statements[name]
-    print(words + "|" + " ".join(cases))
-PY
+  python3 "$here/statements_of.py" "$1"
 }
 read_statements() {  # array name, source of a text
   local out
@@ -269,29 +263,7 @@ case $mode in
     # times in UTC, and a gzip header without a time.
     epoch=${SOURCE_DATE_EPOCH:-$(sed -n 's/^set(MODARITH_RELEASE_EPOCH \([0-9]*\))$/\1/p' "$root/CMakeLists.txt")}
     [[ -n $epoch ]] || fail "no MODARITH_RELEASE_EPOCH in CMakeLists.txt"
-    python3 - "$what" "${epoch:-0}" >"$work/normalised" 2>&1 <<'PY' ||
-import sys, tarfile, time, zipfile
-path, epoch = sys.argv[1], int(sys.argv[2])
-problems = []
-if path.endswith(".tar.gz"):
-    with open(path, "rb") as f:
-        if f.read(8)[4:8] != bytes(4):
-            problems.append("its gzip header holds a time")
-    with tarfile.open(path) as archive:
-        for m in archive.getmembers():
-            if (m.uid, m.gid, m.uname, m.gname) != (0, 0, "root", "root"):
-                problems.append(f"{m.name} is owned by {m.uid}/{m.gid} ({m.uname}/{m.gname}), not root's 0/0")
-            if m.mtime != epoch:
-                problems.append(f"{m.name} is dated {m.mtime}, not {epoch}")
-else:
-    want = time.gmtime(max(epoch, 315532800))[:6]
-    with zipfile.ZipFile(path) as archive:
-        for info in archive.infolist():
-            if info.date_time != want:
-                problems.append(f"{info.filename} is dated {info.date_time}, not {want} (UTC)")
-print("; ".join(problems[:5]))
-sys.exit(1 if problems else 0)
-PY
+    python3 "$here/archive_normalised.py" "$what" "${epoch:-0}" >"$work/normalised" 2>&1 ||
       fail "not as normalize_archive.py packs: $(cat "$work/normalised")"
     mkdir "$work/unpacked"
     (cd "$work/unpacked" && cmake -E tar xf "$what") || fail "cannot unpack"
@@ -332,7 +304,7 @@ else
   (cd "$work/unpacked" && find . -type f | sed "s|^\./$(basename "$top")/||" | sort) >"$work/files"
 fi
 if ! cmp -s "$work/expected_files" "$work/files"; then
-  fail "the files differ from the six programs, their pages and the two texts:"
+  fail "the files differ from the programs, their pages and the two texts:"
   diff "$work/expected_files" "$work/files" >&2
 fi
 
@@ -361,62 +333,8 @@ if [[ -n $windows ]]; then
   # line and a line end after the last, each of which its description names.
   for program in "${programs[@]}"; do
     "$root/cmake/wine-run.sh" "$program_dir/$program.exe" </dev/null 2>/dev/null | tr -d '\r' >"$work/printed"
-    python3 - "$readme" "$program" "$work/printed" "$work/description" <<'END' || failures=$((failures + 1))
-import re, sys
-readme, program, printed, description_file = sys.argv[1:]
-lines = open(readme, newline="").read().replace("\r\n", "\n").split("\n")
-text = open(printed).read()
-start = lines.index(next(l for l in lines if l.startswith(f"{program}.exe - ")))
-section = []
-for line in lines[start + 2:]:
-    if re.match(r"^[a-z_]+\.exe - |^[A-Z][A-Z ]+$", line):
-        break
-    section.append(line)
-blank = section.index("")
-description = " ".join(l.strip() for l in section[:blank])
-with open(description_file, "w") as f:
-    f.write(description + "\n")
-example = [l[4:] for l in section[blank + 1:]]
-while example and example[-1] == "":
-    example.pop()
-shown = text.split("\n")
-ends_with_line_end = shown[-1] == ""
-if ends_with_line_end:
-    shown.pop()
-problems = []
-if example != [l.rstrip(" ") for l in shown]:
-    problems.append(f"its example is not what it prints: {example} against {shown}")
-ordinals = ["first", "second", "third", "fourth", "fifth", "sixth"]
-said = []
-for i, line in enumerate(shown):
-    spaces = len(line) - len(line.rstrip(" "))
-    last = i == len(shown) - 1
-    parts = [["", "a space", "two spaces"][spaces] if spaces < 3 else f"{spaces} spaces"]
-    if last and ends_with_line_end:
-        parts.append("a line end")
-    parts = [p for p in parts if p]
-    if parts:
-        whose = "line" if len(shown) == 1 else "text" if last else f"{ordinals[i]} line"
-        said.append(f"Its {whose} ends with {' and '.join(parts)}")
-for phrase in said:
-    if phrase not in description:
-        problems.append(f"its description does not say \"{phrase}\"")
-if description.count(" ends with ") != len(said):
-    problems.append(f"its description says more of how lines end than {said}")
-empty = len(text) - len(text.lstrip("\n"))
-if empty:
-    phrase = "An empty line comes first" if empty == 1 else f"{['Two', 'Three'][empty - 2]} empty lines come first"
-    if phrase not in description:
-        problems.append(f"its description does not say \"{phrase}\"")
-first = re.search(r'begins with "(.)"', description)
-if not empty and text[:1] != " " and (not first or first.group(1) != text[:1]):
-    problems.append(f"its description does not say that it begins with \"{text[:1]}\"")
-if first and first.group(1) != text[:1]:
-    problems.append(f"it begins with \"{text[:1]}\", not \"{first.group(1)}\"")
-for problem in problems:
-    print(f"FAIL [README.txt {program}]: {problem}", file=sys.stderr)
-sys.exit(1 if problems else 0)
-END
+    python3 "$here/windows_entry.py" "$readme" "$program" "$work/printed" "$work/description" ||
+      failures=$((failures + 1))
     python3 "$here/claims.py" --every-sentence "$program" "$work/description" "$work/printed" ||
       fail "README.txt states what $program.exe does not do, or what no check proves (above)"
   done
@@ -475,6 +393,15 @@ if [[ $mode == deb ]]; then
   done
   [[ -n $(dpkg-deb -f "$what" Maintainer) && -n $(dpkg-deb -f "$what" Description) ]] ||
     fail "no Maintainer or no Description"
+  # The synopsis counts the programs, and the description names each.
+  count=$(python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import claims; print(claims.COUNT_WORDS[int(sys.argv[2]) - 1])' "$here" "${#programs[@]}")
+  description=$(dpkg-deb -f "$what" Description)
+  synopsis=$(head -n 1 <<<"$description")
+  [[ -n $count && ${synopsis,,} == "$count programs "* ]] ||
+    fail "the synopsis \"$synopsis\" does not count ${#programs[@]} programs"
+  for program in "${programs[@]}"; do
+    matches -qw "$program" <<<"$description" || fail "the description does not name $program"
+  done
   depends=$(dpkg-deb -f "$what" Depends)
   [[ $depends =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] || fail "Depends is \"$depends\", not the C library alone"
   [[ $needed == "libc.so.6 " ]] || fail "the programs need $needed, not the C library alone"

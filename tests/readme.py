@@ -1,87 +1,208 @@
 #!/usr/bin/env python3
-"""Holds what README.md says of the programs to the programs as built: each
-entry under "## The programs" (its example output, byte for byte, and every
-number it states, by tests/claims.py), and the paragraph after them on a
-failed write (the message and the exit status of a program whose output
-goes to /dev/full).
+"""Holds what README.md says of the programs to the programs as built: the
+opening paragraph's count of the programs, their closing wait and exit
+status; each entry under "## The programs" (its example output, byte for
+byte, every number it states, by tests/claims.py, and every text it quotes);
+and the paragraph after them on a failed write (the message and the exit
+status of a program whose output goes to /dev/full, and the signal of a pipe
+whose reader has gone). In that section, a number, an exit status, a signal
+name or a quoted text that no rule below checks fails. A failure names the
+line to fix.
 
   readme.py README BUILD_DIR PROGRAMS [EMULATOR ...]
 
 PROGRAMS names the programs, separated by commas; each is BUILD_DIR/NAME,
-run with standard input at end of file, through EMULATOR where one is given.
+run through EMULATOR where one is given.
 """
 import os
 import re
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import claims  # noqa: E402
+import texts  # noqa: E402
 
 LINE_END = "⏎"
+COUNTS = {word: n for n, word in enumerate(claims.COUNT_WORDS, 1)}
+# What the checks of the section read: numbers, number words, exit statuses,
+# signal names, and texts in backquotes or double quotes.
+TOKENS = re.compile(r"\d[\d,]*|\b(?:" + "|".join(COUNTS) + r"|fifty|once|twice)\b"
+                    r"|\bSIG[A-Z0-9]+\b|`[^`]*`|\"[^\"]*\"", re.I)
 
 
-def entries(readme):
-    """{program: (description, example output)} and the text after them."""
-    section = re.search(r"^## The programs\n(.*?)^## ", readme, re.S | re.M)
-    if not section:
-        sys.exit("readme.py: README.md has no section \"## The programs\"")
-    text = section.group(1)
-    found = {}
-    for match in re.finditer(r"^\*\*`(\w+)`\*\*: (.*?)\n\n```\n(.*?)```\n", text, re.S | re.M):
-        name, description, example = match.groups()
-        # Each line of the example ends with the line-end mark, but the last
-        # where the output ends without one.
-        lines = example.split("\n")[:-1]
-        shown = "".join(line[:-1] + "\n" if line.endswith(LINE_END) else line for line in lines)
-        found[name] = (" ".join(description.split()), shown)
-    after = text[text.rindex("```\n") + 4:]
-    return found, " ".join(after.split())
+class Readme:
+    def __init__(self, path, runs):
+        with open(path, encoding="utf-8") as f:
+            self.text = f.read()
+        self.runs = runs
+        self.problems = []
 
+    def line(self, offset):
+        return self.text.count("\n", 0, offset) + 1
 
-def run(command, stdout):
-    return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
-                          timeout=120)
+    def fail(self, offset, problem):
+        self.problems.append((self.line(offset), problem))
+
+    def opening(self):
+        """The paragraph under the title: how many programs, and how each ends."""
+        match = re.search(r"\A# [^\n]*\n\n(.*?)\n\n", self.text, re.S)
+        if not match:
+            self.fail(0, "no paragraph under the title")
+            return
+        start, paragraph = match.start(1), match.group(1)
+        programs = self.runs.programs
+        rows = [
+            (r"^(\w+) small console programs",
+             lambda word: None if COUNTS.get(word.lower()) == len(programs)
+             else f"\"{word}\" programs; the build has {len(programs)}"),
+            (r"waits for (one) character",
+             lambda _: texts.one_character_rule(self.runs, ["two-chars"])),
+            (r"exits with status (\d+)",
+             lambda status: texts.status_rule(self.runs, ["eof"], status)),
+        ]
+        for pattern, check in rows:
+            pattern = pattern.replace(" ", r"\s+")
+            found = re.search(pattern, paragraph)
+            if not found:
+                self.fail(start, f"the paragraph under the title does not say /{pattern}/, which "
+                          "this check reads")
+                continue
+            problem = check(*found.groups())
+            if problem:
+                self.fail(start + found.start(), problem)
+
+    def own_counts(self):
+        """What the README counts of itself: its commands, and the kinds of
+        unit test it lists."""
+        rows = [
+            (r"^## (\w+) commands\n(.*?)(?=^## )", r"^```sh$", "commands"),
+            (r"are of (\w+) kinds:\n\n(.*?)\n\n(?!\d)", r"^\d+\. ", "kinds"),
+        ]
+        for pattern, item, what in rows:
+            pattern = pattern.replace(" ", r"\s+")
+            found = re.search(pattern, self.text, re.S | re.M)
+            if not found:
+                self.fail(0, f"README.md does not say /{pattern}/, which this check reads")
+                continue
+            count = len(re.findall(item, found.group(2), re.M))
+            if COUNTS.get(found.group(1).lower()) != count:
+                self.fail(found.start(1), f"\"{found.group(1)}\" {what}; {count} follow")
+
+    def programs(self, build, emulator):
+        section = re.search(r"^## The programs\n(.*?)^## ", self.text, re.S | re.M)
+        if not section:
+            self.fail(0, "no section \"## The programs\"")
+            return
+        covered = []
+        entries = list(re.finditer(r"^\*\*`(\w+)`\*\*: (.*?)\n\n```\n(.*?)```\n", self.text[:section.end(1)],
+                                   re.S | re.M))
+        entries = [e for e in entries if e.start() >= section.start(1)]
+        names = [e.group(1) for e in entries]
+        for name in self.runs.programs:
+            if name not in names:
+                self.fail(section.start(1), f"no entry for {name}")
+        for entry in entries:
+            name, description, example = entry.groups()
+            if name not in self.runs.programs:
+                self.fail(entry.start(), f"an entry for {name}, which is no program")
+                continue
+            printed = self.runs.run(name, "eof")[2].decode()
+            # Each line of the example ends with the line-end mark, but the
+            # last where the output ends without one.
+            lines = example.split("\n")[:-1]
+            shown = "".join(line[:-1] + "\n" if line.endswith(LINE_END) else line for line in lines)
+            if shown != printed:
+                self.fail(entry.start(3), f"{name}'s example output is {shown!r}; it prints {printed!r}")
+            covered.append(entry.span())  # its heading, description and example
+            # Its numbers, by claims.py, each problem at the line of the
+            # first number it quotes.
+            for problem in claims.problems(name, description, printed):
+                quoted = re.search(r"\"([^\"]*)\"", problem)
+                token = re.search(claims.NUMBER, quoted.group(1), re.I) if quoted else None
+                at = entry.start(2)
+                if token:
+                    found = self.text.find(token.group(0), entry.start(2), entry.end(2))
+                    at = found if found >= 0 else at
+                self.fail(at, f"{name}'s entry: {problem}")
+            # claims.py fails a number in the description that it does not
+            # read; the quotes are read below.
+            # What it quotes: a text the program prints, or, where only a
+            # fault would print it, a text it holds as built.
+            for match in re.finditer(r"`([^`]*)`|\"([^\"]*)\"", description):
+                quoted = match.group(1) if match.group(1) is not None else match.group(2)
+                if description[:match.start()].endswith("the native "):
+                    problem = self.operator(name, quoted)
+                else:
+                    problem = texts.quoted_rule(self.runs.only(name), [], quoted)
+                if problem:
+                    self.fail(entry.start(2) + match.start(), f"{name}'s entry quotes {problem}")
+                covered.append((entry.start(2) + match.start(), entry.start(2) + match.end()))
+        self.after(section, entries, covered, build, emulator)
+
+    @staticmethod
+    def operator(name, operator):
+        """A C++ operator that the entry says the program uses, in its routines."""
+        with open(os.path.join(texts.ROOT, name, name + ".hpp")) as f:
+            if f" {operator} " in f.read():
+                return None
+        return f"the operator {operator}, which {name}/{name}.hpp does not use"
+
+    def after(self, section, entries, covered, build, emulator):
+        """The section's text outside the entries: the line-end mark, and the
+        paragraph on a failed write."""
+        start = section.start(1)
+        body = self.text[start:section.end(1)]
+        rows = [
+            (r"`(⏎)` marks a line end",
+             lambda mark: None if mark == LINE_END else f"the line-end mark is {LINE_END}, not {mark}"),
+            (r"message such as `([^`]*)` and status (\d+)", self.failed_write),
+            (r"ends it by (SIG[A-Z0-9]+)", lambda name: texts.signal_rule(self.runs, ["sigpipe"], name)),
+            (r"one-line message", lambda: texts.one_line_rule(self.runs, ["full"])),
+            # "At once" is a time, not a count.
+            (r"at once", lambda: None),
+        ]
+        for pattern, check in rows:
+            pattern = pattern.replace(" ", r"\s+")
+            found = list(re.finditer(pattern, body))
+            if not found:
+                self.fail(start, f"the section does not say /{pattern}/, which this check reads")
+            for match in found:
+                problem = check(*match.groups())
+                if problem:
+                    self.fail(start + match.start(), problem)
+                covered.append((start + match.start(), start + match.end()))
+        for match in TOKENS.finditer(body):
+            at = start + match.start()
+            if not any(s <= at and at + len(match.group(0)) <= e for s, e in covered):
+                self.fail(at, f"\"{match.group(0)}\", which no check of tests/readme.py reads")
+
+    def failed_write(self, message, status):
+        message = " ".join(message.split())
+        program = message.split(":")[0]
+        if program not in self.runs.programs:
+            return f"a failed write's message names {program}, which is no program"
+        returned, _, _, stderr, _ = self.runs.run(program, "full")
+        if stderr.decode() != message + "\n":
+            return f"a failed write's message is {message!r}; {program} writes {stderr.decode()!r}"
+        if returned != int(status):
+            return f"a failed write's status is {status}; {program} ends with {returned}"
+        return None
 
 
 def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
     readme_path, build, emulator = sys.argv[1], sys.argv[2], sys.argv[4:]
-    programs = sys.argv[3].split(",")
-    with open(readme_path, encoding="utf-8") as f:
-        found, after = entries(f.read())
-    problems = []
-    for name in programs:
-        if name not in found:
-            problems.append(f"no entry for {name}")
-            continue
-        description, shown = found[name]
-        printed = run(emulator + [os.path.join(build, name)], subprocess.PIPE).stdout.decode()
-        if shown != printed:
-            problems.append(f"{name}'s example output is {shown!r}; it prints {printed!r}")
-        for problem in claims.problems(name, description, printed):
-            problems.append(f"{name}'s entry: {problem}")
-    # The paragraph on a failed write: the message it quotes and the status.
-    match = re.search(r"message such as `([^`]*)` and status (\d+)", after)
-    if not match:
-        problems.append("no failed write's message and status after the programs")
-    else:
-        program = match.group(1).split(":")[0]
-        with open("/dev/full", "w") as full:
-            result = run(emulator + [os.path.join(build, program)], full)
-        said = match.group(1) + "\n"
-        if result.stderr.decode() != said:
-            problems.append(f"a failed write's message is {said!r}; {program} writes "
-                            f"{result.stderr.decode()!r}")
-        if result.returncode != int(match.group(2)):
-            problems.append(f"a failed write's status is {match.group(2)}; {program} ends with "
-                            f"{result.returncode}")
-    for problem in problems:
-        print(f"FAIL [README.md]: {problem}", file=sys.stderr)
-    if problems:
+    runs = texts.Runs(build, sys.argv[3].split(","), emulator)
+    readme = Readme(readme_path, runs)
+    readme.opening()
+    readme.own_counts()
+    readme.programs(build, emulator)
+    for line, problem in sorted(readme.problems):
+        print(f"FAIL [README.md:{line}]: {problem}", file=sys.stderr)
+    if readme.problems:
         return 1
-    print(f"ok [README.md: {len(programs)} programs' entries and a failed write, as the programs do]")
+    print(f"ok [README.md: {len(runs.programs)} programs' entries and a failed write, as the programs do]")
     return 0
 
 

@@ -1,0 +1,56 @@
+# The texts for users against the programs as built (label package): the
+# statements and entries that this build's texts take from package/, and
+# README.txt's entries in the Windows build (tests/texts.py); and in a native
+# Linux build, every check of tests/package.sh on the installed texts, run on
+# an install into an empty folder.
+if(NOT PYTHON3)
+  set_property(GLOBAL APPEND PROPERTY MODARITH_LEFT_OUT "the checks of the texts for users (no python3)")
+  return()
+endif()
+if(WIN32)
+  set(text_sources package/README-windows.txt package/programs.txt)
+else()
+  set(text_sources package/man/page.in package/README-linux.txt package/programs.txt)
+endif()
+list(TRANSFORM text_sources PREPEND "${PROJECT_SOURCE_DIR}/")
+list(JOIN programs "," program_names)
+set(windows_readme)
+if(WIN32)
+  set(windows_readme --windows-readme "${PROJECT_BINARY_DIR}/crlf/README.txt")
+endif()
+add_test(NAME texts.statements
+         COMMAND ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/texts.py ${windows_readme} $<TARGET_FILE_DIR:mulmod>
+                 ${program_names} ${text_sources} -- ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(texts.statements PROPERTIES LABELS package
+                     ENVIRONMENT "MODARITH_SUFFIX=${CMAKE_EXECUTABLE_SUFFIX}")
+
+# package.sh runs the programs as a user does, with no emulator, and proves
+# the statements by e2e.sh's cases, which the sanitizers' runtime fails.
+find_program(GROFF groff)
+find_program(MAN man)
+find_program(READELF readelf)
+set(lacking)
+foreach(tool IN ITEMS GROFF:groff-base MAN:man-db READELF:binutils STRACE:strace TMUX:tmux)
+  string(REPLACE ":" ";" tool "${tool}")
+  list(GET tool 0 variable)
+  list(GET tool 1 package)
+  if(NOT ${variable})
+    string(TOLOWER "${variable}" name)
+    list(APPEND lacking "${name}: ${package}")
+  endif()
+endforeach()
+if(WIN32 OR CMAKE_CROSSCOMPILING)
+  set(reason "a cross build, whose programs package.sh runs as a user does, with no emulator")
+elseif(MODARITH_SANITIZE)
+  set(reason "the sanitizers' runtime reads files of its own")
+elseif(lacking)
+  list(JOIN lacking ", " reason)
+  set(reason "no ${reason}")
+endif()
+if(reason)
+  set_property(GLOBAL APPEND PROPERTY MODARITH_LEFT_OUT "the check of the installed texts (${reason})")
+else()
+  add_test(NAME texts.installed
+           COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/package.sh install ${PROJECT_BINARY_DIR})
+  set_tests_properties(texts.installed PROPERTIES LABELS package)
+endif()

@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+"""Holds the shared texts of the packages to the programs as built: each
+statement of package/statements.txt that this build's texts take, and each
+program's entry in package/programs.txt. A failure names the file and the
+line to fix.
+
+  texts.py [--windows-readme README.txt] BUILD_DIR PROGRAMS SOURCE... [-- EMULATOR ...]
+
+PROGRAMS names the programs, separated by commas; each is BUILD_DIR/NAME
+(with the suffix of BUILD_DIR's executables, MODARITH_SUFFIX in the
+environment), run through EMULATOR where one is given. SOURCE names the
+sources of this build's texts, whose @STATEMENT_NAME@ say which statements
+they take. --windows-readme names the README.txt made for the Windows
+programs, whose entries are held to the programs by tests/windows_entry.py
+and tests/claims.py, as tests/package.sh holds the packed one.
+
+A statement's numbers, number words, exit statuses, signal names and quoted
+texts are each allowed by one rule of RULES, and checked against runs of the
+programs in the cases that the statement names (tests/e2e.sh's cases, each
+also a test of its own). Whatever no rule allows fails.
+"""
+import os
+import re
+import resource
+import signal
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import claims  # noqa: E402
+import windows_entry  # noqa: E402
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+STATEMENTS = "package/statements.txt"
+PROGRAMS = "package/programs.txt"
+TIMEOUT = 120
+
+# What a number, a number word, an exit status, a signal or a quoted text
+# looks like: each such token in a statement must lie in a rule's match.
+TOKENS = re.compile(r"\d+|\b(?:" + "|".join(claims.COUNT_WORDS) + r"|fifty|once|twice)\b"
+                    r"|(?-i:\bSIG[A-Z0-9]+\b)|\"[^\"]*\"", re.I)
+
+
+class Runs:
+    """What each program does in the cases this check can run, each run once."""
+
+    def __init__(self, build, programs, emulator):
+        self.build, self.programs, self.emulator = build, programs, emulator
+        self.done = {}
+
+    def only(self, program):
+        """The same runs, of PROGRAM alone."""
+        view = Runs(self.build, [program], self.emulator)
+        view.done = self.done
+        return view
+
+    def command(self, program):
+        suffix = os.environ.get("MODARITH_SUFFIX", "")
+        return self.emulator + [os.path.join(self.build, program + suffix)]
+
+    def run(self, program, case):
+        """(exit status or None, signal name or None, stdout, stderr, rest of stdin)."""
+        key = (program, case)
+        if key not in self.done:
+            self.done[key] = getattr(self, "case_" + case.replace("-", "_"))(program)
+        return self.done[key]
+
+    @staticmethod
+    def result(returncode, stdout, stderr, rest=b""):
+        if returncode < 0:
+            return None, signal.Signals(-returncode).name, stdout, stderr, rest
+        if returncode > 128 and returncode - 128 in signal.valid_signals():
+            return None, signal.Signals(returncode - 128).name, stdout, stderr, rest  # by a shell
+        return returncode, None, stdout, stderr, rest
+
+    def case_eof(self, program):
+        done = subprocess.run(self.command(program), stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=TIMEOUT)
+        return self.result(done.returncode, done.stdout, done.stderr)
+
+    def case_full(self, program):
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run(self.command(program), stdin=subprocess.DEVNULL, stdout=full,
+                                  stderr=subprocess.PIPE, timeout=TIMEOUT)
+        return self.result(done.returncode, b"", done.stderr)
+
+    def pipe_without_reader(self, program, ignore):
+        read, write = os.pipe()
+        os.close(read)
+        action = signal.SIG_IGN if ignore else signal.SIG_DFL
+        try:
+            done = subprocess.run(self.command(program), stdin=subprocess.DEVNULL, stdout=write,
+                                  stderr=subprocess.PIPE, timeout=TIMEOUT,
+                                  preexec_fn=lambda: signal.signal(signal.SIGPIPE, action))
+        finally:
+            os.close(write)
+        return self.result(done.returncode, b"", done.stderr)
+
+    def case_broken_pipe(self, program):
+        return self.pipe_without_reader(program, ignore=True)
+
+    def case_sigpipe(self, program):
+        return self.pipe_without_reader(program, ignore=False)
+
+    def case_sigxfsz(self, program):
+        path = os.path.join(self.build, f".texts-{program}-sigxfsz")
+
+        def limit():
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (0, resource.RLIM_INFINITY))
+
+        try:
+            with open(path, "wb") as out:
+                done = subprocess.run(self.command(program), stdin=subprocess.DEVNULL, stdout=out,
+                                      stderr=subprocess.PIPE, timeout=TIMEOUT, preexec_fn=limit)
+        finally:
+            os.remove(path)
+        return self.result(done.returncode, b"", done.stderr)
+
+    def case_two_chars(self, program):
+        read, write = os.pipe()
+        os.write(write, b"ab")
+        os.close(write)
+        try:
+            done = subprocess.run(self.command(program), stdin=read, capture_output=True,
+                                  timeout=TIMEOUT)
+            rest = os.read(read, 16)
+        finally:
+            os.close(read)
+        return self.result(done.returncode, done.stdout, done.stderr, rest)
+
+    def runnable(self, cases):
+        return [c for c in cases if hasattr(self, "case_" + c.replace("-", "_"))]
+
+    def binaries(self):
+        """The bytes of every program, for a text that it prints only on a fault."""
+        found = []
+        for program in self.programs:
+            suffix = os.environ.get("MODARITH_SUFFIX", "")
+            with open(os.path.join(self.build, program + suffix), "rb") as f:
+                found.append(f.read())
+        return found
+
+
+# The rules: a pattern, and a check of its groups against the runs of the
+# statement's cases (Runs, the cases it can run), which gives what is wrong
+# or None. A statement says its words of every program.
+def status_rule(runs, cases, status):
+    seen = {runs.run(p, c)[0] for p in runs.programs for c in runs.runnable(cases)} - {None}
+    if not seen:
+        return f"status {status}, but none of its cases ({' '.join(cases) or '-'}) ends with a status"
+    if int(status) not in seen:
+        return f"status {status}; its cases ({' '.join(cases)}) end with {sorted(seen)}"
+    return None
+
+
+def signal_rule(runs, cases, name):
+    seen = {runs.run(p, c)[1] for p in runs.programs for c in runs.runnable(cases)} - {None}
+    if name not in seen:
+        return f"{name}; the signals of its cases ({' '.join(cases) or '-'}) are {sorted(seen) or 'none'}"
+    return None
+
+
+def one_character_rule(runs, cases):
+    if "two-chars" not in cases:
+        return "one character, but two-chars, the case that shows it, is not among its cases"
+    for program in runs.programs:
+        rest = runs.run(program, "two-chars")[4]
+        if rest != b"b":
+            return f"one character; {program} leaves {rest!r} of \"ab\""
+    return None
+
+
+def one_line_rule(runs, cases):
+    errors = [(p, c, runs.run(p, c)[3]) for p in runs.programs for c in runs.runnable(cases)]
+    errors = [e for e in errors if e[2]]
+    if not errors:
+        return f"one line, but none of its cases ({' '.join(cases) or '-'}) writes a line"
+    for program, case, text in errors:
+        if text.count(b"\n") != 1 or not text.endswith(b"\n"):
+            return f"one line; {program} writes {text!r} in {case}"
+    return None
+
+
+def quoted_rule(runs, cases, quoted):
+    if cases:
+        # A line that the first program writes in its cases (the texts quote
+        # mulmod's), or that line's reason after "NAME: write error: ".
+        lines = {line for c in runs.runnable(cases)
+                 for line in runs.run(runs.programs[0], c)[3].decode().splitlines()}
+        reasons = {line.split(": ", 2)[-1] for line in lines}
+        if quoted not in lines | reasons:
+            return f"\"{quoted}\"; {runs.programs[0]} writes {sorted(lines) or 'nothing'} in its cases"
+        return None
+    # No case: a text the programs print, or one that only a fault would
+    # print, which then stands in a program as built.
+    printed = [runs.run(p, "eof")[2].decode() for p in runs.programs]
+    if any(quoted in text for text in printed):
+        return None
+    if any(b"\0" + quoted.encode() + b"\0" in binary or quoted.encode() + b"\0" in binary
+           for binary in runs.binaries()):
+        return None
+    return f"\"{quoted}\", which no program prints or holds"
+
+
+RULES = [
+    (r"\b(?:exit )?status (\d+)", status_rule),
+    (r"\b(SIG[A-Z0-9]+)\b", signal_rule),
+    (r"\bone character\b", one_character_rule),
+    (r"\bone line\b", one_line_rule),
+    # "At once" is a time, not a count.
+    (r"\bat once\b", lambda runs, cases: None),
+    # What a program's French words mean: the quotes after "French for" are
+    # English, not output.
+    (r"are French for \"[^\"]*\" and \"[^\"]*\"", lambda runs, cases: None),
+    (r"\"([^\"]*)\"", quoted_rule),
+]
+
+
+def check_statements(runs, taken, known_cases):
+    problems = []
+    for name, (cases, lines) in claims.statement_lines().items():
+        if name not in taken:
+            continue
+        for case in cases:
+            if case not in known_cases:
+                problems.append(f"{STATEMENTS}:{lines[0][0] - 1}: {name} names {case}, "
+                                "which is no case of tests/e2e.sh")
+        # The words as one text, with the line that each character came from.
+        text, origin = "", []
+        for number, line in lines:
+            if text:
+                text += " "
+                origin.append(number)
+            text += line
+            origin.extend([number] * len(line))
+        covered = []
+        for pattern, rule in RULES:
+            for match in re.finditer(pattern, text):
+                if any(s <= match.start() and match.end() <= e for s, e in covered):
+                    continue
+                covered.append(match.span())
+                problem = rule(runs, cases, *match.groups())
+                if problem:
+                    problems.append(f"{STATEMENTS}:{origin[match.start()]}: {name} says {problem}")
+        for match in TOKENS.finditer(text):
+            if not any(s <= match.start() and match.end() <= e for s, e in covered):
+                problems.append(f"{STATEMENTS}:{origin[match.start()]}: {name} says "
+                                f"\"{match.group(0)}\", which no rule of tests/texts.py checks")
+    return problems
+
+
+def check_programs(runs):
+    """Each program's entry in programs.txt, its statements filled in, by claims.py."""
+    problems = []
+    statements = {name: words for name, (_, words) in claims.statement_entries().items()}
+    entries, name = {}, None
+    with open(os.path.join(ROOT, PROGRAMS)) as f:
+        for number, line in enumerate(f.read().splitlines(), 1):
+            match = re.match(r"^= ([a-z0-9_]+): (.*)$", line)
+            if match:
+                name = match.group(1)
+                entries[name] = (number, match.group(2), [])
+            elif name and line and not line.startswith("#"):
+                entries[name][2].append((number, line))
+    for program in runs.programs:
+        if program not in entries:
+            problems.append(f"{PROGRAMS}: no entry for {program} (\"= {program}: SUMMARY\")")
+            continue
+        number, summary, lines = entries[program]
+        description = re.sub(r"@STATEMENT_([a-z0-9_]+)@", lambda m: statements.get(m.group(1), m.group(0)),
+                             " ".join(line for _, line in lines))
+        printed = runs.run(program, "eof")[2].decode()
+        for text, every_sentence, at in ((summary, False, [(number, summary)]), (description, True, lines)):
+            for problem in claims.problems(program, text, printed, every_sentence):
+                # The line of the first number the problem quotes, or the entry's.
+                where = at[0][0]
+                quoted = re.search(r"\"([^\"]*)\"", problem)
+                token = re.search(claims.NUMBER, quoted.group(1), re.I) if quoted else None
+                if token:
+                    where = next((n for n, line in at if token.group(0) in line), where)
+                problems.append(f"{PROGRAMS}:{where}: {program}'s entry: {problem}")
+    for program in entries:
+        if program not in runs.programs:
+            problems.append(f"{PROGRAMS}:{entries[program][0]}: an entry for {program}, which is no program")
+    return problems
+
+
+def check_windows_readme(runs, path):
+    problems = []
+    with open(path, newline="") as f:
+        lines = f.read().replace("\r\n", "\n").split("\n")
+    for program in runs.programs:
+        printed = runs.run(program, "eof")[2].decode().replace("\r", "")
+        description, found = windows_entry.check(lines, program, printed)
+        found += claims.problems(program, description, printed, every_sentence=True)
+        problems += [f"{path} ({program}'s entry): {problem}" for problem in found]
+    return problems
+
+
+def main():
+    args = sys.argv[1:]
+    windows_readme = None
+    if args[:1] == ["--windows-readme"]:
+        windows_readme, args = args[1], args[2:]
+    emulator = []
+    if "--" in args:
+        at = args.index("--")
+        args, emulator = args[:at], args[at + 1:]
+    if len(args) < 3:
+        sys.exit(__doc__)
+    build, programs, sources = args[0], args[1].split(","), args[2:]
+    runs = Runs(build, programs, emulator)
+    taken = set()
+    for source in sources:
+        with open(source) as f:
+            taken.update(re.findall(r"@STATEMENT_([a-z0-9_]+)@", f.read()))
+    with open(os.path.join(ROOT, "tests", "e2e.sh")) as f:
+        known_cases = set(re.findall(r"^#   ([a-z-]+) +[a-z0-9,-]+(?: |$)", f.read(), re.M))
+    problems = check_statements(runs, taken, known_cases) + check_programs(runs)
+    if windows_readme:
+        problems += check_windows_readme(runs, windows_readme)
+    for problem in problems:
+        print(f"FAIL [texts]: {problem}", file=sys.stderr)
+    if problems:
+        return 1
+    print(f"ok [texts: {len(taken)} statements and {len(programs)} programs' entries, as the programs do]")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
