@@ -28,8 +28,10 @@ usage() {
   exit 2
 }
 [[ $# -ge 2 ]] || usage
-mode=$1 what=$(realpath "$2") windows=
+mode=$1 what=$(realpath -m "$2") windows=
 [[ ${3:-} == --windows ]] && windows=1
+
+[[ -e $what ]] || { echo "package.sh: $2 not found: make it first (docs/packages.md)" >&2; exit 2; }
 
 # The tools it needs, named once, with their Debian packages.
 missing=() packages=()
@@ -59,6 +61,9 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   echo "package.sh: ${missing[*]} not found; on Debian: apt-get install -y ${packages[*]}" >&2
   exit 2
 fi
+# A Windows check first needs a Wine that runs 32-bit programs; where there
+# is none, wine-run.sh says in one line what to install.
+[[ -z $windows ]] || "$root/cmake/wine-run.sh" --check || exit 2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
