@@ -38,9 +38,10 @@ runs_32bit() {
   [[ -e $WINEPREFIX/drive_c/windows/syswow64/cmd.exe ]] && cmd='C:\windows\syswow64\cmd.exe'
   [[ $(detached wine "$cmd" /c 'echo %PROCESSOR_ARCHITECTURE%' | tr -d '\r') == x86 ]]
 }
-start_server() {  # fails where a server runs already
-  detached wineserver -p60 >/dev/null || return
-  detached wine cmd.exe /c exit 0 >/dev/null || true
+# The server, if none runs yet; then the prefix, if it is not made yet.
+start_server() {
+  detached wineserver -p60 >/dev/null || true
+  [[ -e $WINEPREFIX/system.reg ]] || detached wine cmd.exe /c exit 0 >/dev/null || true
 }
 # Each run first checks that Wine runs a 32-bit program, which takes a tenth
 # of a second. A prefix that Wine made without its 32-bit half stays broken
@@ -52,13 +53,13 @@ runs=
   flock 9
   made_before=
   [[ -e $WINEPREFIX/system.reg ]] && made_before=1
-  start_server || true
+  start_server
   if runs_32bit; then
     runs=1
   elif [[ -n $own_prefix && -n $made_before ]]; then
     wineserver -k 2>/dev/null || true
     find "$WINEPREFIX" -mindepth 1 -maxdepth 1 ! -name .modarith-lock -exec rm -rf {} +
-    start_server || true
+    start_server
     ! runs_32bit || runs=1
   fi
 } 9>"$WINEPREFIX/.modarith-lock"
