@@ -1,6 +1,7 @@
-# The manual pages, into ${text_dir}: each what all six say alike
-# (package/man/page.in) around the program's own parts (package/man/NAME.1.in),
-# which its OUTPUT heading splits. Sets pages to their paths.
+# Makes the manual pages in ${text_dir}, and sets pages to their paths. Each
+# page is the text that every page shares (package/man/page.in) around the
+# program's own parts (package/man/NAME.1.in). The OUTPUT heading of the
+# program's file splits it into those parts.
 
 set(pages)
 foreach(program IN LISTS programs)

@@ -27,9 +27,10 @@ fi
 # program's open files and limits: a pipe read by CTest would stay open, a
 # file-size limit would make the server fail. So it is started here, once,
 # detached from all of them; the first program it serves creates the prefix.
-# It ends after a minute without programs.
+# It ends after a minute without programs. Nor does a library that a test
+# preloads into the program (LD_PRELOAD) reach the server or the check below.
 detached() {
-  (ulimit -S -f unlimited 2>/dev/null; exec "$@") </dev/null 2>/dev/null 9>&-
+  (ulimit -S -f unlimited 2>/dev/null; exec env -u LD_PRELOAD "$@") </dev/null 2>/dev/null 9>&-
 }
 # Wine's own 32-bit cmd.exe reports the processor that it runs on as x86.
 # Without Wine's 32-bit half (wine32) it does not run, or runs as 64-bit.
