@@ -40,7 +40,6 @@ need() {  # command, package
 }
 need cmake cmake
 if [[ -n $windows ]]; then
-  need wine wine
   need python3 python3
   need tmux tmux
   command -v i686-w64-mingw32-objdump >/dev/null || need objdump binutils
@@ -61,8 +60,8 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   echo "package.sh: ${missing[*]} not found; on Debian: apt-get install -y ${packages[*]}" >&2
   exit 2
 fi
-# A Windows check first needs a Wine that runs 32-bit programs; where there
-# is none, wine-run.sh says in one line what to install.
+# A Windows check then needs a Wine that runs 32-bit programs. Where there is
+# none, or no wine at all, wine-run.sh says in one line what to install.
 [[ -z $windows ]] || "$root/cmake/wine-run.sh" --check || exit 2
 
 work=$(mktemp -d)
