@@ -71,10 +71,12 @@ fi
 builds=(default clang clang-default linux-x86 linux-x86-clang windows-x86)
 for build in "${builds[@]}"; do
   dir=$root/build/$build
-  if [[ ! -e $dir/bench/mulmod_references && ! -e $dir/bench/mulmod_references.exe ]] ||
-     [[ -n $quick && $build != default ]]; then
-    [[ ! -e $work/mulmod-$build.json ]] ||
-      echo "kept mulmod-$build.json of an earlier run: build/$build is not built" >&2
+  why=
+  [[ -e $dir/bench/mulmod_references || -e $dir/bench/mulmod_references.exe ]] ||
+    why="build/$build is not built"
+  [[ -n $quick && $build != default ]] && why="a short run times the default build alone"
+  if [[ -n $why ]]; then
+    [[ ! -e $work/mulmod-$build.json ]] || echo "kept mulmod-$build.json of an earlier run: $why" >&2
     continue
   fi
   echo "time_mulmod.py build/$build" >&2
