@@ -26,9 +26,9 @@ fi
 # The Wine server outlives the program that starts it and keeps that
 # program's open files and limits: a pipe read by CTest would stay open, a
 # file-size limit would make the server fail. So it is started here, once,
-# detached from all of them; the first program it serves creates the prefix.
-# It ends after a minute without programs. Nor does a library that a test
-# preloads into the program (LD_PRELOAD) reach the server or the check below.
+# detached from all of them, and it ends after a minute without programs. A
+# library that a test preloads into the program (LD_PRELOAD) does not reach
+# the server, nor the check below.
 detached() {
   (ulimit -S -f unlimited 2>/dev/null; exec env -u LD_PRELOAD "$@") </dev/null 2>/dev/null 9>&-
 }
@@ -44,10 +44,10 @@ start_server() {
   detached wineserver -p60 >/dev/null || true
   [[ -e $WINEPREFIX/system.reg ]] || detached wine cmd.exe /c exit 0 >/dev/null || true
 }
-# Each run first checks that Wine runs a 32-bit program, which takes a tenth
-# of a second. A prefix that Wine made without its 32-bit half stays broken
-# once wine32 is installed (kernel32.dll does not load): a prefix of this
-# script's own that fails the check is made anew, once; another is named.
+# Each run first checks that Wine runs a 32-bit program. A prefix that Wine
+# made without its 32-bit half stays broken once wine32 is installed
+# (kernel32.dll does not load). So a prefix of this script's own that fails
+# the check is made anew, once; the error names any other prefix.
 mkdir -p "$WINEPREFIX"
 runs=
 {
