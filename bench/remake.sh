@@ -2,8 +2,10 @@
 # Remakes bench/README.md's tables and pictures from one run on this processor
 # (how, and what it needs: bench/README.md): the benchmark suite of the default
 # build, bench/time_mulmod.py on each build of mulmod that is there, then
-# bench/report.py on all that bench/results/ holds. A run replaces the folder
-# of its own kind of processor in results/ and leaves the others.
+# bench/report.py on all that bench/results/ holds. A run rewrites the results
+# of its own kind of processor in results/ and leaves the other kinds. In its
+# own kind's folder, the timings of a build that is not there stay as an
+# earlier run left them, and the run names them.
 #
 #   bench/remake.sh              the full run, into bench/
 #   bench/remake.sh --quick DIR  a short filtered run, into DIR: a check that
@@ -43,7 +45,6 @@ pin=()
 named=$("$python" "$here/processor.py" name $cpu)
 kind=$("$python" -c 'import json, sys; print(json.load(sys.stdin)["kind"])' <<<"$named")
 work=$out/results/$kind
-rm -rf "$work"
 mkdir -p "$work"
 printf '%s\n' "$named" >"$work/processor.json"
 echo "results of $kind (processor ${cpu:-not pinned}) in $work" >&2
@@ -70,8 +71,14 @@ fi
 builds=(default clang clang-default linux-x86 linux-x86-clang windows-x86)
 for build in "${builds[@]}"; do
   dir=$root/build/$build
-  [[ -e $dir/bench/mulmod_references || -e $dir/bench/mulmod_references.exe ]] || continue
-  [[ -n $quick && $build != default ]] && continue
+  why=
+  [[ -e $dir/bench/mulmod_references || -e $dir/bench/mulmod_references.exe ]] ||
+    why="build/$build is not built"
+  [[ -n $quick && $build != default ]] && why="a short run times the default build alone"
+  if [[ -n $why ]]; then
+    [[ ! -e $work/mulmod-$build.json ]] || echo "kept mulmod-$build.json of an earlier run: $why" >&2
+    continue
+  fi
   echo "time_mulmod.py build/$build" >&2
   status=0
   "$python" "$here/time_mulmod.py" --json "$work/mulmod-$build.json" "$dir" >&2 || status=$?

@@ -10,10 +10,10 @@ if(NOT multi_config AND NOT CMAKE_BUILD_TYPE)
   message(STATUS "No build type given: Release (optimised); -DCMAKE_BUILD_TYPE=Debug for another")
 endif()
 # A configure that failed before it found the compiler (one not installed yet)
-# leaves the build type's flags cached empty, and CMake keeps them so: the same
-# build would then be made without optimisation. Empty, they get back their
-# defaults; an optimised build type whose flags still hold no optimisation (the
-# last -O option counts) stops here.
+# leaves the build type's flags cached empty, and CMake keeps them so. The
+# build would then be made without optimisation. So empty flags get back their
+# defaults. An optimised build type whose flags still hold no optimisation
+# stops here; the last -O option counts.
 if(CMAKE_BUILD_TYPE AND NOT multi_config)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
   if("${CMAKE_CXX_FLAGS_${type}}" STREQUAL "" AND NOT "${CMAKE_CXX_FLAGS_${type}_INIT}" STREQUAL "")

@@ -40,8 +40,8 @@ set(doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/${MODARITH_DEB_NAME}")
 install(FILES "${deb_dir}/copyright" DESTINATION "${doc_dir}")
 install_gzipped("${deb_dir}/changelog" "${doc_dir}")
 
-# CPack's DEB generator needs file, and dpkg-shlibdeps for the dependencies:
-# without them no .deb can be made, the reason for this build.
+# CPack's DEB generator needs file, and dpkg-shlibdeps for the dependencies.
+# Without them this build cannot make its .deb, so the configure stops.
 find_program(MODARITH_FILE file)
 find_program(MODARITH_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(NOT MODARITH_FILE OR NOT MODARITH_DPKG_SHLIBDEPS)

@@ -1,7 +1,7 @@
-# The manual pages, into ${text_dir}: package/man/page.in made whole for
-# each program, with its summary and description (package/programs.txt) and
-# its output (tests/expected.sh, by cmake/program-outputs.cmake). Sets pages
-# to their paths.
+# Makes the manual pages in ${text_dir}, and sets pages to their paths. Each
+# page is package/man/page.in, filled in with the program's summary and
+# description (package/programs.txt) and its output (tests/expected.sh, read
+# by cmake/program-outputs.cmake).
 
 set(pages)
 foreach(program IN LISTS programs)

@@ -5,6 +5,13 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
 # C only for GoogleTest, built from source, whose project enables C too.
+# Without the cross compiler the configure stops here, before CMake looks for
+# the binutils: a cache that held the host's strip and linker would stay so
+# once the compiler is installed, and the programs would differ.
+find_program(mingw_cxx i686-w64-mingw32-g++-posix NO_CACHE)
+if(NOT mingw_cxx)
+  message(FATAL_ERROR "The Windows programs need mingw-w64's cross compiler: apt-get install -y g++-mingw-w64-i686-posix")
+endif()
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 

@@ -1,11 +1,13 @@
-# The texts' shared parts, for configure_file: the statements of
-# package/statements.txt, each as STATEMENT_NAME, and each program's summary
-# and description from package/programs.txt, as SUMMARY_PROGRAM and
-# DESCRIPTION_PROGRAM. FORM line gives each on one line (the manual pages);
-# FORM wrapped wraps them at 76 columns (the READMEs), a description
-# indented by four spaces, a summary after a program's name in a column of
-# 13 (README's list); FORM heading wraps the descriptions alone (README.txt,
-# where a summary heads its program's entry).
+# The texts' shared parts, for configure_file. The statements of
+# package/statements.txt are set as STATEMENT_NAME. Each program's summary and
+# description in package/programs.txt are set as SUMMARY_PROGRAM and
+# DESCRIPTION_PROGRAM. The FORM says how:
+#   line     each on one line (the manual pages);
+#   wrapped  wrapped at 76 columns (the READMEs): a description indented by
+#            four spaces, a summary after the program's name in a column of
+#            13 (README's list);
+#   heading  the descriptions alone wrapped (README.txt, where a summary heads
+#            its program's entry).
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/package/statements.txt"
              "${PROJECT_SOURCE_DIR}/package/programs.txt")
 

@@ -34,8 +34,10 @@ usage() {
   exit 2
 }
 [[ $# -ge 2 ]] || usage
-mode=$1 what=$(realpath "$2") windows=
+mode=$1 what=$(realpath -m "$2") windows=
 [[ ${3:-} == --windows ]] && windows=1
+
+[[ -e $what ]] || { echo "package.sh: $2 not found: make it first (docs/packages.md)" >&2; exit 2; }
 
 # The tools it needs, named once, with their Debian packages.
 missing=() packages=()
@@ -44,7 +46,6 @@ need() {  # command, package
 }
 need cmake cmake
 if [[ -n $windows ]]; then
-  need wine wine
   need python3 python3
   need tmux tmux
   command -v i686-w64-mingw32-objdump >/dev/null || need objdump binutils
@@ -66,6 +67,9 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   echo "package.sh: ${missing[*]} not found; on Debian: apt-get install -y ${packages[*]}" >&2
   exit 2
 fi
+# A Windows check then needs a Wine that runs 32-bit programs. Where there is
+# none, or no wine at all, wine-run.sh says in one line what to install.
+[[ -z $windows ]] || "$root/cmake/wine-run.sh" --check || exit 2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
