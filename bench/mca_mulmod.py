@@ -40,6 +40,8 @@ ITERATIONS = 1000
 # Where tests/mulmod_loop_shape.py has no reader of a machine: the mnemonic
 # of a comparison of s, one per pass in the shipped passes and Clang's loops.
 COMPARISONS = {"power": "cmpw", "s390x": "cr", "mips": "slt"}
+# Registers as objdump names them, and as llvm-mca reads them.
+REGISTERS = {"power": (r"\b(c?r\d+)\b", r"%\1")}
 
 
 def processors():
@@ -84,7 +86,7 @@ def widest_loop(objdump, program, machine):
         code = next((body for name, body in functions(text, arch).items()
                      if name.lstrip("_") == ROUTINE.lstrip("_")), None)
     else:
-        code = plain_routine(text)
+        code = plain_routine(text, *REGISTERS.get(machine, (r"^\b$", "")))
     if not code:
         sys.exit(f"mca_mulmod.py: no mul_mod_adding in {program}")
     spans = [(i.target, i.address) for i in code
@@ -102,9 +104,10 @@ def widest_loop(objdump, program, machine):
     return body, passes, thumb
 
 
-def plain_routine(text):
+def plain_routine(text, register, register_as):
     """mul_mod_adding's instructions, each a branch where it names a place in
-    the routine, for a machine that the guard does not read."""
+    the routine, for a machine that the guard does not read; each register
+    that matches the pattern register is written as register_as makes it."""
     code, inside = [], False
     for line in text.splitlines():
         header = re.match(r"^[0-9a-f]+ <(.+)>:$", line)
@@ -115,6 +118,7 @@ def plain_routine(text):
         if inside and instruction:
             operands = re.sub(r"\s+", "", instruction.group(3))
             operands = re.sub(r"([0-9a-f])<", r"\1 <", operands)
+            operands = re.sub(register, register_as, operands)
             i = Instruction(int(instruction.group(1), 16), instruction.group(2), operands)
             i.target = target(operands)
             i.kind = "branch" if i.target is not None else "other"

@@ -87,7 +87,7 @@ constexpr std::int32_t mul_mod_adding_portable(std::int32_t a, std::int32_t n, s
 #define MULMOD_ASM_MIPS 1
 #include "mulmod_adding_mips.hpp"
 #endif
-#if defined(MULMOD_ASM_X86) || defined(MULMOD_ASM_AARCH64) || defined(MULMOD_ASM_ARM) || \
+#if defined(MULMOD_ASM_X86) || defined(MULMOD_ASM_AARCH64) || defined(MULMOD_ASM_ARM) ||     \
     defined(MULMOD_ASM_RISCV64) || defined(MULMOD_ASM_POWER) || defined(MULMOD_ASM_S390X) || \
     defined(MULMOD_ASM_MIPS)
 #define MULMOD_ASM 1

@@ -34,22 +34,26 @@
 // Pass k of a column (label 1k adds, 2k subtracts): the comparison for pass
 // k + 1, a branch to the other column when that pass needs it, and pass k's
 // step in the branch's delay slot.
-#define MULMOD_ADD_PASS(k, next)           \
-  "1" #k                                   \
-  ":\n\t"                                  \
-  "slt %[less], %[s], %[after_add]\n\t"    \
-  "beqz %[less], 2" #next "f\n\t"          \
+#define MULMOD_ADD_PASS(k, next)        \
+  "1" #k                                \
+  ":\n\t"                               \
+  "slt %[less], %[s], %[after_add]\n\t" \
+  "beqz %[less], 2" #next               \
+  "f\n\t"                               \
   "addu %[s], %[s], %[a]\n"
 #define MULMOD_SUBTRACT_PASS(k, next)        \
   "2" #k                                     \
   ":\n\t"                                    \
   "slt %[less], %[s], %[after_subtract]\n\t" \
-  "bnez %[less], 1" #next "b\n\t"            \
+  "bnez %[less], 1" #next                    \
+  "b\n\t"                                    \
   "subu %[s], %[s], %[m_minus_a]\n"
 // Before the loop: the first pass is pass k of column c where skip is k.
-#define MULMOD_ENTER(c, k)              \
-  "addiu %[less], %[skip], -" #k "\n\t" \
-  "beqz %[less], " #c #k "f\n\t"        \
+#define MULMOD_ENTER(c, k)       \
+  "addiu %[less], %[skip], -" #k \
+  "\n\t"                         \
+  "beqz %[less], " #c #k         \
+  "f\n\t"                        \
   "nop\n\t"
 
 // a*n mod m as mul_mod_adding_portable computes it, over the same range.

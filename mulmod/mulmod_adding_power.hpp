@@ -26,11 +26,11 @@
 
 // Pass k of a column (label 1k adds, 2k subtracts), ending in the comparison
 // for pass k + 1 and a branch to the other column when that pass needs it.
-#define MULMOD_ADD_PASS(k, next)    \
-  "1" #k                            \
-  ":\n\t"                           \
-  "add %[s], %[s], %[a]\n\t"        \
-  "cmpw %[s], %[m_minus_a]\n\t"     \
+#define MULMOD_ADD_PASS(k, next) \
+  "1" #k                         \
+  ":\n\t"                        \
+  "add %[s], %[s], %[a]\n\t"     \
+  "cmpw %[s], %[m_minus_a]\n\t"  \
   "bge 0, 2" #next "f\n"
 #define MULMOD_SUBTRACT_PASS(k, next) \
   "2" #k                              \
@@ -39,8 +39,9 @@
   "cmpw %[s], %[m_minus_a]\n\t"       \
   "blt 0, 1" #next "b\n"
 // Before the loop: the first pass is pass k of column c where skip is k.
-#define MULMOD_ENTER(c, k)     \
-  "cmplwi %[skip], " #k "\n\t" \
+#define MULMOD_ENTER(c, k) \
+  "cmplwi %[skip], " #k    \
+  "\n\t"                   \
   "beq 0, " #c #k "f\n\t"
 
 // a*n mod m as mul_mod_adding_portable computes it, over the same range.

@@ -15,8 +15,8 @@
 // instructions, of which only the step carries s to the next pass. The
 // turn's count is stepped once, after the last pass of either column, by an
 // addition that sets the condition code after the pass's branch has read it.
-// The steps and comparisons work on the low 32 bits of each register. A call with n % 8 = r > 0 enters its first turn
-// at pass 8 - r, so that the last n % 8 passes need no loop of their own;
+// The steps and comparisons work on the low 32 bits of each register. A call with n % 8 = r > 0
+// enters its first turn at pass 8 - r, so that the last n % 8 passes need no loop of their own;
 // that pass compares s = 0 with m - a, as any pass does, before the loop.
 #pragma once
 
@@ -24,21 +24,22 @@
 
 // Pass k of a column (label 1k adds, 2k subtracts), ending in the comparison
 // for pass k + 1 and a branch to the other column when that pass needs it.
-#define MULMOD_ADD_PASS(k, next)    \
-  "1" #k                            \
-  ":\n\t"                           \
-  "ar %[s], %[a]\n\t"               \
-  "cr %[s], %[m_minus_a]\n\t"       \
+#define MULMOD_ADD_PASS(k, next) \
+  "1" #k                         \
+  ":\n\t"                        \
+  "ar %[s], %[a]\n\t"            \
+  "cr %[s], %[m_minus_a]\n\t"    \
   "jhe 2" #next "f\n"
 #define MULMOD_SUBTRACT_PASS(k, next) \
   "2" #k                              \
   ":\n\t"                             \
-  "sr %[s], %[m_minus_a]\n\t"        \
-  "cr %[s], %[m_minus_a]\n\t"        \
+  "sr %[s], %[m_minus_a]\n\t"         \
+  "cr %[s], %[m_minus_a]\n\t"         \
   "jl 1" #next "b\n"
 // Before the loop: the first pass is pass k of column c where skip is k.
-#define MULMOD_ENTER(c, k)     \
-  "chi %[skip], " #k "\n\t" \
+#define MULMOD_ENTER(c, k) \
+  "chi %[skip], " #k       \
+  "\n\t"                   \
   "je " #c #k "f\n\t"
 
 // a*n mod m as mul_mod_adding_portable computes it, over the same range.
