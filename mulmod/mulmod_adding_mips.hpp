@@ -10,8 +10,11 @@
 // hand), but estimated by llvm-mca 19's models from the built code
 // (bench/README.md, from bench/mca_mulmod.py). LLVM 19 models no MIPS core
 // but the P5600, which cannot read these branches; the estimate is of its
-// generic in-order model.
-//   mips64r2, mips32r2   3.00   (Clang 19's loop: 6.00)
+// generic in-order model of MIPS64r2, on the run of both columns and the
+// turn's count.
+//   mips64r2   4.69   (Clang 19's loop: 6.00)
+// In that model a branch takes two cycles and any other instruction one, so
+// that no pass of a step, a comparison and a branch costs less than four.
 //
 // Layout: eight passes per turn, in two columns: one for the passes that add
 // a, one for those that subtract m - a. Every branch has a delay slot, the
