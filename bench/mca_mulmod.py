@@ -38,10 +38,12 @@ from mulmod_loop_shape import ROUTINE, Instruction, architecture, functions, tar
 
 ITERATIONS = 1000
 # Where tests/mulmod_loop_shape.py has no reader of a machine: the mnemonic
-# of a comparison of s, one per pass in the shipped passes and Clang's loops.
-COMPARISONS = {"power": "cmpw", "s390x": "cr", "mips": "slt"}
-# Registers as objdump names them, and as llvm-mca reads them.
-REGISTERS = {"power": (r"\b(c?r\d+)\b", r"%\1")}
+# of a comparison of s (one per pass in the shipped passes and in Clang's
+# loops), objdump's options, and a pattern of the registers as objdump names
+# them with its replacement as llvm-mca reads them.
+PLAIN = {"power": ("cmpw", [], (r"\b(c?r\d+)\b", r"%\1")),
+         "s390x": ("cr", [], None),
+         "mips": ("slt", ["-M", "gpr-names=numeric"], None)}
 
 
 def processors():
@@ -74,19 +76,20 @@ def tool(setting, *names):
 def widest_loop(objdump, program, machine):
     """The instructions of the widest loop of mul_mod_adding in PROGRAM, its
     passes, and whether it is Thumb code."""
-    command = [objdump, "-d", "-w", "--no-show-raw-insn", program]
-    if machine == "mips":
-        command[2:2] = ["-M", "gpr-names=numeric"]  # $2, as llvm-mca reads them
+    comparison, options, registers = PLAIN.get(machine, (None, [], None))
+    command = [objdump, "-d", "-w", "--no-show-raw-insn", *options, program]
     text = subprocess.run(command, check=True, capture_output=True, text=True).stdout
     try:
         arch = architecture(text)
     except SystemExit:
+        if not comparison:
+            raise
         arch = None
     if arch:
         code = next((body for name, body in functions(text, arch).items()
                      if name.lstrip("_") == ROUTINE.lstrip("_")), None)
     else:
-        code = plain_routine(text, *REGISTERS.get(machine, (r"^\b$", "")))
+        code = plain_routine(text, registers)
     if not code:
         sys.exit(f"mca_mulmod.py: no mul_mod_adding in {program}")
     spans = [(i.target, i.address) for i in code
@@ -98,16 +101,16 @@ def widest_loop(objdump, program, machine):
     if arch:
         passes = sum(i.select for i in body) or sum(i.kind == "step" for i in body)
     else:
-        passes = sum(i.mnemonic == COMPARISONS[machine] for i in body)
+        passes = sum(i.mnemonic == comparison for i in body)
     # Thumb code has 2-byte instructions: some address is not a multiple of 4.
     thumb = any(i.address % 4 for i in code)
     return body, passes, thumb
 
 
-def plain_routine(text, register, register_as):
+def plain_routine(text, registers):
     """mul_mod_adding's instructions, each a branch where it names a place in
-    the routine, for a machine that the guard does not read; each register
-    that matches the pattern register is written as register_as makes it."""
+    the routine, for a machine that the guard does not read; registers, where
+    given, is a pattern of register names and its replacement."""
     code, inside = [], False
     for line in text.splitlines():
         header = re.match(r"^[0-9a-f]+ <(.+)>:$", line)
@@ -118,7 +121,8 @@ def plain_routine(text, register, register_as):
         if inside and instruction:
             operands = re.sub(r"\s+", "", instruction.group(3))
             operands = re.sub(r"([0-9a-f])<", r"\1 <", operands)
-            operands = re.sub(register, register_as, operands)
+            if registers:
+                operands = re.sub(*registers, operands)
             i = Instruction(int(instruction.group(1), 16), instruction.group(2), operands)
             i.target = target(operands)
             i.kind = "branch" if i.target is not None else "other"
