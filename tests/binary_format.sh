@@ -55,7 +55,7 @@ case $kind in
     read -r data <<<"$data"
     read -r machine <<<"$machine"
     read -r flags <<<"$flags"
-    read -r format architecture <<<"$objdump_kind"
+    read -r format architecture llvm_architecture <<<"$objdump_kind"
     elf=$("${READELF:-readelf}" -h "$program") || exit 1
     field() { sed -n "s/^ *$1: *//p" <<<"$elf"; }
     is() {  # description, value, extended regex it must match
@@ -68,10 +68,11 @@ case $kind in
     is "$data-endian" "$(field Data)" "^2's complement, $data endian\$"
     is "for the machine $machine" "$(field Machine)" "^$machine\$"
     is "of the flags $flags" "$(field Flags)" "$flags"
-    # The file format and architecture as GNU objdump names them; a newer
-    # processor of the same line (armv8 where armv7 is the oldest) is not.
+    # The file format, and the architecture as GNU objdump names it (a newer
+    # processor of the same line too: armv8 where armv7 is the oldest) or as
+    # llvm-objdump does, with no flags after it.
     expect "a file of the format $format" "file format $format\$"
-    expect "for $architecture" "^architecture: $architecture[^:,]*(,|\$)"
+    expect "for $architecture" "^architecture: ($architecture[^:,]*,|$llvm_architecture\$)"
     ;;
   *)
     echo "unknown kind '$kind'" >&2
