@@ -72,7 +72,7 @@ case $kind in
     # processor of the same line too: armv8 where armv7 is the oldest) or as
     # llvm-objdump does, with no flags after it.
     expect "a file of the format $format" "file format $format\$"
-    expect "for $architecture" "^architecture: ($architecture[^:,]*,|$llvm_architecture\$)"
+    expect "for $architecture" "^architecture: (${architecture}[^:,]*,|${llvm_architecture}\$)"
     ;;
   *)
     echo "unknown kind '$kind'" >&2
