@@ -1,21 +1,24 @@
 #!/usr/bin/env python3
-"""Estimates the cycles per pass of mulmod's adding loop on the ARM and RISC-V
-cores that llvm-mca has models of, from the built machine code: an estimate
-of a model, never a measurement (no such processor is timed here). For one
-machine at a time, writes its table of bench/README.md between the lines
+"""Estimates the cycles per pass of mulmod's adding loop on the cores that
+llvm-mca has models of, from the built machine code: an estimate of a model,
+never a measurement (no such processor is timed here). For one machine at a
+time, writes its table of bench/README.md between the lines
 "<!-- begin mca MACHINE -->" and "<!-- end mca MACHINE -->", and its figures
 as results/mca-MACHINE.json.
 
-  mca_mulmod.py [--machine aarch64|arm|riscv64] [--out DIR] [NAME=PROGRAM ...]
+  mca_mulmod.py [--machine MACHINE] [--out DIR] [NAME=PROGRAM ...]
 
-Each PROGRAM is a program of that machine with a mul_mod_adding of its own;
-by default the cross build's mulmod (the shipped passes; on 32-bit ARM also
+The machines are the rows of cmake/processors.txt with llvm-mca cores, each
+named by its passes (aarch64, arm, riscv64, power, s390x, mips). Each PROGRAM
+is a program of that machine with a mul_mod_adding of its own; by default the
+cross build's mulmod (the shipped passes; where the build has it, also
 mulmod_thumb, as Thumb-2) and its tests/mulmod_shape_probe_cpp (the C++
 passes as Clang makes them). The loop read is the widest one in
 mul_mod_adding, taken as a straight run with every branch as predicted: the
 column of passes it falls through, or the compiler's loop body. Its passes
-are its selects where it has some (one per pass), else its steps. --out
-(default: bench/) is where README.md and results/ are written.
+are its selects where it has some (one per pass), else its steps; where
+tests/mulmod_loop_shape.py cannot read the machine, its comparisons of s.
+--out (default: bench/) is where README.md and results/ are written.
 Settings, in the environment: OBJDUMP (default the cross build's TRIPLE-objdump,
 or objdump on such a machine), MCA (default llvm-mca-19, or llvm-mca).
 """
@@ -31,25 +34,36 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests"))
-from mulmod_loop_shape import ROUTINE, architecture, functions  # noqa: E402
+from mulmod_loop_shape import ROUTINE, Instruction, architecture, functions, target  # noqa: E402
 
 ITERATIONS = 1000
-# Per machine: its cross preset (whose triple CMakePresets.json gives),
-# llvm-mca triple (ARM code and, for a Thumb-2 program, Thumb's), the names
-# uname -m gives it, its cores with a model, and its programs besides the C++
-# passes.
-MACHINES = {
-    "aarch64": ("linux-arm64", ("aarch64", None), ("aarch64", "arm64"),
-                ("neoverse-v2", "neoverse-v1", "neoverse-n1", "cortex-a76", "cortex-a55"),
-                (("mulmod's passes (mulmod_adding_aarch64.hpp)", "mulmod"),)),
-    "arm": ("linux-armhf", ("armv7", "thumbv7"), ("armv7l", "armv8l"),
-            ("cortex-a72", "cortex-a57", "cortex-a15", "cortex-a9"),
-            (("mulmod's passes (mulmod_adding_arm.hpp), ARM code", "mulmod"),
-             ("mulmod's passes, Thumb-2 code", "tests/mulmod_thumb"))),
-    "riscv64": ("linux-riscv64", ("riscv64", None), ("riscv64",),
-                ("sifive-u74", "sifive-p670", "sifive-p450"),
-                (("mulmod's passes (mulmod_adding_riscv64.hpp)", "mulmod"),)),
-}
+# Where tests/mulmod_loop_shape.py has no reader of a machine: the mnemonic
+# of a comparison of s (one per pass in the shipped passes and in Clang's
+# loops), objdump's options, and a pattern of the registers as objdump names
+# them with its replacement as llvm-mca reads them.
+PLAIN = {"power": ("cmpw", [], (r"\b(c?r\d+)\b", r"%\1")),
+         "s390x": ("cr", [], None),
+         "mips": ("slt", ["-M", "gpr-names=numeric"], None)}
+
+
+def processors():
+    """The rows of cmake/processors.txt, as dictionaries by column."""
+    columns = ("debian triple processor qemu class data machine flags objdump name mca passes "
+               "guard").split()
+    table = []
+    with open(os.path.join(ROOT, "cmake", "processors.txt")) as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                cells = [cell.strip() for cell in line.split("|")]
+                if len(cells) != len(columns):
+                    sys.exit(f"mca_mulmod.py: cmake/processors.txt: not {len(columns)} columns: {line}")
+                table.append(dict(zip(columns, cells)))
+    return table
+
+
+def machines():
+    """Per machine with llvm-mca cores: its row of cmake/processors.txt."""
+    return {row["passes"]: row for row in processors() if row["mca"] != "-"}
 
 
 def tool(setting, *names):
@@ -59,14 +73,23 @@ def tool(setting, *names):
     sys.exit(f"mca_mulmod.py: none of {', '.join(n for n in names if n)} found ({setting})")
 
 
-def widest_loop(objdump, program):
+def widest_loop(objdump, program, machine):
     """The instructions of the widest loop of mul_mod_adding in PROGRAM, its
     passes, and whether it is Thumb code."""
-    text = subprocess.run([objdump, "-d", "-w", "--no-show-raw-insn", program], check=True,
-                          capture_output=True, text=True).stdout
-    arch = architecture(text)
-    code = next((body for name, body in functions(text, arch).items()
-                 if name.lstrip("_") == ROUTINE.lstrip("_")), None)
+    comparison, options, registers = PLAIN.get(machine, (None, [], None))
+    command = [objdump, "-d", "-w", "--no-show-raw-insn", *options, program]
+    text = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    try:
+        arch = architecture(text)
+    except SystemExit:
+        if not comparison:
+            raise
+        arch = None
+    if arch:
+        code = next((body for name, body in functions(text, arch).items()
+                     if name.lstrip("_") == ROUTINE.lstrip("_")), None)
+    else:
+        code = plain_routine(text, registers)
     if not code:
         sys.exit(f"mca_mulmod.py: no mul_mod_adding in {program}")
     spans = [(i.target, i.address) for i in code
@@ -75,11 +98,36 @@ def widest_loop(objdump, program):
         sys.exit(f"mca_mulmod.py: no loop in {program}'s mul_mod_adding")
     first, last = max(spans, key=lambda span: span[1] - span[0])
     body = [i for i in code if first <= i.address <= last]
-    selects = sum(i.select for i in body)
-    steps = sum(i.kind == "step" for i in body)
+    if arch:
+        passes = sum(i.select for i in body) or sum(i.kind == "step" for i in body)
+    else:
+        passes = sum(i.mnemonic == comparison for i in body)
     # Thumb code has 2-byte instructions: some address is not a multiple of 4.
     thumb = any(i.address % 4 for i in code)
-    return body, selects or steps, thumb
+    return body, passes, thumb
+
+
+def plain_routine(text, registers):
+    """mul_mod_adding's instructions, each a branch where it names a place in
+    the routine, for a machine that the guard does not read; registers, where
+    given, is a pattern of register names and its replacement."""
+    code, inside = [], False
+    for line in text.splitlines():
+        header = re.match(r"^[0-9a-f]+ <(.+)>:$", line)
+        if header:
+            inside = header.group(1).lstrip("_") == ROUTINE.lstrip("_")
+            continue
+        instruction = re.match(r"^\s+([0-9a-f]+):\s+(\S+)\s*(.*)$", line)
+        if inside and instruction:
+            operands = re.sub(r"\s+", "", instruction.group(3))
+            operands = re.sub(r"([0-9a-f])<", r"\1 <", operands)
+            if registers:
+                operands = re.sub(*registers, operands)
+            i = Instruction(int(instruction.group(1), 16), instruction.group(2), operands)
+            i.target = target(operands)
+            i.kind = "branch" if i.target is not None else "other"
+            code.append(i)
+    return code
 
 
 def assembly(body):
@@ -100,19 +148,26 @@ def cycles_per_pass(mca, triple, text, core, passes):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--machine", choices=sorted(MACHINES), default="aarch64")
+    table = machines()
+    parser.add_argument("--machine", choices=sorted(table), default="aarch64")
     parser.add_argument("--out", default=HERE, help="where README.md and results/ go")
     parser.add_argument("programs", nargs="*", metavar="NAME=PROGRAM")
     args = parser.parse_args()
-    preset, (mca_triple, thumb_triple), native_names, cores, shipped = MACHINES[args.machine]
-    with open(os.path.join(ROOT, "CMakePresets.json")) as f:
-        cross = next(p["cacheVariables"]["MODARITH_TRIPLE"] for p in json.load(f)["configurePresets"]
-                     if p["name"] == preset)
-    build = os.path.join(ROOT, "build", preset)
+    row = table[args.machine]
+    mca_triple, *cores = row["mca"].replace(",", " ").split()
+    # Thumb-2 code, where the build has some, by the Thumb triple of the same processor.
+    thumb_triple = re.sub(r"^arm", "thumb", mca_triple)
+    cross = row["triple"]
+    build = os.path.join(ROOT, "build", "linux-" + row["debian"])
+    passes_file = f"mulmod_adding_{row['passes']}.hpp"
+    shipped = [(f"mulmod's passes ({passes_file})", "mulmod")]
+    if os.path.exists(os.path.join(build, "tests", "mulmod_thumb")):
+        shipped = [(shipped[0][0] + ", ARM code", "mulmod"),
+                   ("mulmod's passes, Thumb-2 code", "tests/mulmod_thumb")]
     programs = [p.split("=", 1) for p in args.programs] or [
         (name, os.path.join(build, program)) for name, program in shipped] + [
         ("the C++ passes, Clang 19", os.path.join(build, "tests", "mulmod_shape_probe_cpp"))]
-    native = platform.machine() in native_names
+    native = platform.machine() in row["processor"].split(",")
     objdump = tool("OBJDUMP", f"{cross}-objdump", "objdump" if native else None)
     mca = tool("MCA", "llvm-mca-19", "llvm-mca")
     version = subprocess.run([mca, "--version"], capture_output=True, text=True).stdout
@@ -120,8 +175,8 @@ def main():
 
     rows = []
     for name, program in programs:
-        body, passes, thumb = widest_loop(objdump, program)
-        triple = thumb_triple if thumb and thumb_triple else mca_triple
+        body, passes, thumb = widest_loop(objdump, program, args.machine)
+        triple = thumb_triple if thumb else mca_triple
         text = assembly(body)
         figures = {core: cycles_per_pass(mca, triple, text, core, passes) for core in cores}
         where = os.path.abspath(program)

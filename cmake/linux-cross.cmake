@@ -11,10 +11,14 @@ endif()
 # try_compile projects read this file again, and need the triple too.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MODARITH_TRIPLE)
 set(triple ${MODARITH_TRIPLE})
-string(REGEX REPLACE "-.*" "" processor "${triple}")
+include("${CMAKE_CURRENT_LIST_DIR}/processors.cmake")
+modarith_processor(target triple "${triple}")
+if(NOT target_found)
+  message(FATAL_ERROR "cmake/processors.txt has no row of the triple ${triple}")
+endif()
 
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR ${processor})
+list(GET target_processor 0 CMAKE_SYSTEM_PROCESSOR)
 
 # C only for GoogleTest, built from source, whose project enables C too.
 set(CMAKE_C_COMPILER clang-19)
@@ -35,7 +39,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The emulator finds the target's loader and libraries in Debian's cross
-# folder. qemu names POWER's little-endian 64-bit processor ppc64le.
-string(REPLACE "powerpc64le" "ppc64le" qemu_processor "${processor}")
-find_program(MODARITH_QEMU qemu-${qemu_processor}-static qemu-${qemu_processor} REQUIRED)
+# folder.
+find_program(MODARITH_QEMU qemu-${target_qemu}-static qemu-${target_qemu} REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${MODARITH_QEMU};-L;/usr/${triple}")

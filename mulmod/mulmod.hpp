@@ -57,10 +57,10 @@ constexpr std::int32_t mul_mod_adding_portable(std::int32_t a, std::int32_t n, s
 // as a predicted branch that is the addition alone; as a select (cmov, csel)
 // it is two steps. Left to themselves, compilers make the select, merge passes
 // where they know the operands, or pack the branches so tight that they slow
-// each other. So for x86, 64- and 32-bit ARM and 64-bit RISC-V the passes are
-// laid out by hand, each machine's in a file of its own, all under one name:
-// mul_mod_adding_asm. Elsewhere (POWER, IBM Z, MIPS) the C++ passes are the
-// compiler's own.
+// each other. So for x86, 64- and 32-bit ARM, 64-bit RISC-V, 64-bit POWER, IBM
+// Z and MIPS the passes are laid out by hand, each machine's in a file of its
+// own, all under one name: mul_mod_adding_asm. Elsewhere the C++ passes are
+// the compiler's own.
 // This is the one place that decides which assembly a build has; MULMOD_ASM
 // is defined where there is some.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -69,16 +69,27 @@ constexpr std::int32_t mul_mod_adding_portable(std::int32_t a, std::int32_t n, s
 #elif defined(__GNUC__) && defined(__aarch64__)
 #define MULMOD_ASM_AARCH64 1
 #include "mulmod_adding_aarch64.hpp"
-#elif defined(__GNUC__) && defined(__arm__) && defined(__ARM_ARCH_ISA_THUMB) && \
-    __ARM_ARCH_ISA_THUMB >= 2
+#elif defined(__GNUC__) && defined(__arm__) && (defined(__thumb2__) || !defined(__thumb__))
+// ARM code (ARMv5TE and later) or Thumb-2; not the 16-bit Thumb of earlier
+// processors.
 #define MULMOD_ASM_ARM 1
 #include "mulmod_adding_arm.hpp"
 #elif defined(__GNUC__) && defined(__riscv) && __riscv_xlen == 64
 #define MULMOD_ASM_RISCV64 1
 #include "mulmod_adding_riscv64.hpp"
+#elif defined(__GNUC__) && defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
+#define MULMOD_ASM_POWER 1
+#include "mulmod_adding_power.hpp"
+#elif defined(__GNUC__) && defined(__s390x__)
+#define MULMOD_ASM_S390X 1
+#include "mulmod_adding_s390x.hpp"
+#elif defined(__GNUC__) && defined(__mips__)
+#define MULMOD_ASM_MIPS 1
+#include "mulmod_adding_mips.hpp"
 #endif
-#if defined(MULMOD_ASM_X86) || defined(MULMOD_ASM_AARCH64) || defined(MULMOD_ASM_ARM) || \
-    defined(MULMOD_ASM_RISCV64)
+#if defined(MULMOD_ASM_X86) || defined(MULMOD_ASM_AARCH64) || defined(MULMOD_ASM_ARM) ||     \
+    defined(MULMOD_ASM_RISCV64) || defined(MULMOD_ASM_POWER) || defined(MULMOD_ASM_S390X) || \
+    defined(MULMOD_ASM_MIPS)
 #define MULMOD_ASM 1
 #endif
 

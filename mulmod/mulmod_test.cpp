@@ -81,7 +81,10 @@ constexpr AddingCase adding_cases[] = {
     {0, 1, 1, 0},   // smallest modulus
     {two_pow_30 - 1, 1000, two_pow_30, exact(two_pow_30 - 1, 1000, two_pow_30)},
     {int32_max - 1, 3, int32_max, int32_max - 3},  // s + a would pass 2^31 - 1
+    // s reaches 2^31 - 2, the largest sum, where m - a > 2^30 and a pass subtracts
+    {two_pow_30 - 1, 4, int32_max, exact(two_pow_30 - 1, 4, int32_max)},
     {8, 7, 7, 7},  // a = m + 1, outside the range: 56 mod 7 is 0, the sum never below m
+    {7, 3, 7, 0},  // a = m, outside the range too: every pass subtracts m - a = 0
 };
 
 static_assert(all_rows_hold<halving_cases>);

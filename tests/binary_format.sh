@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Checks what kind of executable a built program is.
 #
-#   binary_format.sh windows-console|linux-PROCESSOR OBJDUMP PROGRAM
+#   binary_format.sh windows-console|linux-DEBIAN OBJDUMP PROGRAM
 #
 # windows-console: a PE32 console program for Intel 80386 that imports no DLL
 # beyond the system's (KERNEL32.dll and msvcrt.dll), and whose code uses no
 # MMX, SSE or AVX register (%mm, %xmm, %ymm, %zmm): it needs no processor
-# beyond a Pentium Pro (i686). linux-PROCESSOR: an ELF program of the kind
-# that Linux runs on that processor (as CMake or uname -m names it).
+# beyond a Pentium Pro (i686). linux-DEBIAN: an ELF program of the kind that
+# Linux runs on that processor, by its row of cmake/processors.txt: the ELF
+# header's class, byte order, machine and flags as readelf -h (READELF in the
+# environment, default readelf) shows them, and the file format and oldest
+# processor that OBJDUMP names.
 set -u
 export LC_ALL=C
-[[ $# -eq 3 ]] || { echo "usage: binary_format.sh windows-console|linux-PROCESSOR OBJDUMP PROGRAM" >&2; exit 2; }
+[[ $# -eq 3 ]] || { echo "usage: binary_format.sh windows-console|linux-DEBIAN OBJDUMP PROGRAM" >&2; exit 2; }
 kind=$1 objdump=$2 program=$3
 headers=$("$objdump" -f -p "$program") || exit 1
 
@@ -42,39 +45,34 @@ case $kind in
       esac
     done
     ;;
-  # The file format and architecture as GNU objdump or llvm-objdump (whose
-  # line has no flags after a comma) names them.
-  linux-i[3-6]86)
-    expect "a 32-bit ELF file" 'file format elf32-i386$'
-    expect "for Intel 80386" '^architecture: i386(,|$)'
-    ;;
-  linux-x86_64 | linux-amd64)
-    expect "a 64-bit ELF file" 'file format elf64-x86-64$'
-    expect "for x86-64" '^architecture: (i386:x86-64|x86_64)(,|$)'
-    ;;
-  linux-aarch64 | linux-arm64)
-    expect "a 64-bit little-endian ARM ELF file" 'file format elf64-littleaarch64$'
-    expect "for AArch64" '^architecture: aarch64(,|$)'
-    ;;
-  linux-arm*)  # Debian's armhf: ARMv7-A at least
-    expect "a 32-bit little-endian ARM ELF file" 'file format elf32-littlearm$'
-    expect "for ARMv7 or later" '^architecture: armv[7-9]'
-    ;;
-  linux-riscv64)
-    expect "a 64-bit RISC-V ELF file" 'file format elf64-littleriscv$'
-    expect "for RV64" '^architecture: riscv(:rv64|64)(,|$)'
-    ;;
-  linux-powerpc64le | linux-ppc64le)
-    expect "a 64-bit little-endian POWER ELF file" 'file format elf64-powerpcle$'
-    expect "for 64-bit POWER" '^architecture: (powerpc:common64|powerpc64le)(,|$)'
-    ;;
-  linux-s390x)
-    expect "a 64-bit IBM Z ELF file" 'file format elf64-s390$'
-    expect "for 64-bit IBM Z" '^architecture: (s390:64-bit|s390x)(,|$)'
-    ;;
-  linux-mips64el | linux-mips64)
-    expect "a 64-bit little-endian MIPS ELF file" 'file format elf64-tradlittlemips$'
-    expect "for MIPS64" '^architecture: (mips:isa64|mips64el)'
+  linux-*)
+    row=$(awk -F '|' -v debian="${kind#linux-}" '/^[^#]/ {
+            name = $1; gsub(/ /, "", name); if (name == debian) { print; exit } }' \
+          "$(dirname "$0")/../cmake/processors.txt")
+    [[ -n $row ]] || { echo "cmake/processors.txt has no row ${kind#linux-}" >&2; exit 2; }
+    IFS='|' read -r _ _ _ _ class data machine flags objdump_kind _ <<<"$row"
+    read -r class <<<"$class"
+    read -r data <<<"$data"
+    read -r machine <<<"$machine"
+    read -r flags <<<"$flags"
+    read -r format architecture llvm_architecture <<<"$objdump_kind"
+    elf=$("${READELF:-readelf}" -h "$program") || exit 1
+    field() { sed -n "s/^ *$1: *//p" <<<"$elf"; }
+    is() {  # description, value, extended regex it must match
+      if ! grep -Eq "$3" <<<"$2"; then
+        echo "FAIL [$program]: not $1 (readelf: '$2')" >&2
+        failures=$((failures + 1))
+      fi
+    }
+    is "of class $class" "$(field Class)" "^$class\$"
+    is "$data-endian" "$(field Data)" "^2's complement, $data endian\$"
+    is "for the machine $machine" "$(field Machine)" "^$machine\$"
+    is "of the flags $flags" "$(field Flags)" "$flags"
+    # The file format, and the architecture as GNU objdump names it (a newer
+    # processor of the same line too: armv8 where armv7 is the oldest) or as
+    # llvm-objdump does, with no flags after it.
+    expect "a file of the format $format" "file format $format\$"
+    expect "for $architecture" "^architecture: (${architecture}[^:,]*,|${llvm_architecture}\$)"
     ;;
   *)
     echo "unknown kind '$kind'" >&2

@@ -463,17 +463,14 @@ if [[ -z $windows && $mode != deb ]]; then
   else
     fail "README does not say how the programs are linked"
   fi
-  case $(readelf -h "$program_dir/mulmod" | sed -n 's/^ *Machine: *//p') in
-    *X86-64*) machine=x86-64 ;;
-    *80386*) machine="32-bit x86" ;;
-    *AArch64*) machine="64-bit ARM" ;;
-    *ARM*) machine="32-bit ARM" ;;
-    *RISC-V*) machine="64-bit RISC-V" ;;
-    *PowerPC64*) machine="64-bit POWER" ;;
-    *S/390*) machine="IBM Z" ;;
-    *MIPS*) machine="64-bit MIPS" ;;
-    *) machine=unknown ;;
-  esac
+  # The machine's name, from the row of cmake/processors.txt of its ELF class
+  # and machine.
+  elf=$(readelf -h "$program_dir/mulmod")
+  machine=$(awk -F '|' -v class="$(sed -n 's/^ *Class: *//p' <<<"$elf")" \
+    -v machine="$(sed -n 's/^ *Machine: *//p' <<<"$elf")" '/^[^#]/ {
+      for (i = 1; i <= NF; i++) { gsub(/^ +| +$/, "", $i) }
+      if ($5 == class && $7 == machine) { print $10; exit } }' "$here/../cmake/processors.txt")
+  [[ -n $machine ]] || machine=unknown
   matches -q "for $machine" "$readme" || fail "README does not say that the programs are for $machine"
   check_readme_statements "$readme" "${linux_readme_statements[@]}"
   # Each program's entry under THE PROGRAMS, against the program.
