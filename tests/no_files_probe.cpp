@@ -24,13 +24,13 @@
 //   PROBE_environ      -              environ           linux the same, read from environ
 //   PROBE_locale       -              fopen             any   a file opened in an unset locale
 //   PROBE_read_empty   read-one-byte  read              linux a read of no byte of standard input
-//   PROBE_read_again   read-once      read              linux a second read of standard input, at its end
-//   PROBE_write_stderr write-of-2-after-failure write    linux an empty write of standard error
+//   PROBE_read_again   read-once      read              linux standard input read again, at the end
+//   PROBE_write_stderr write-of-2-after-failure write    linux standard error written
 //   PROBE_mmap_shared  mmap-private   mmap              linux shared anonymous memory mapped
 //   PROBE_mmap_exec    mmap-read-write mmap             linux executable anonymous memory mapped
 //   PROBE_munmap_other munmap-own     munmap            linux a page that it did not map, unmapped
-//   PROBE_resolver     preload-once   irelative         linux a resolver that the loader runs, looking for ld.so.preload
-//   PROBE_library      -              libresolv.so.2    linux the name resolver's library loaded, unused
+//   PROBE_resolver     preload-once   irelative         linux ld.so.preload, by a resolver
+//   PROBE_library      -              libresolv.so.2    linux a library loaded, unused
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -119,7 +119,8 @@ void fault() {
 #elif defined(PROBE_write_stderr)
   sink = write(2, "", 0);
 #elif defined(PROBE_mmap_shared)
-  sink = reinterpret_cast<long>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  sink = reinterpret_cast<long>(
+      mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
 #elif defined(PROBE_mmap_exec)
   sink = reinterpret_cast<long>(
       mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
