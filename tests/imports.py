@@ -19,8 +19,9 @@ import re
 import subprocess
 import sys
 
-# (format, names, why). The ELF names are the same for every processor's
-# build; a name that one build lacks is no fault.
+# (formats, names, why). The "elf" names are the same for every processor's
+# build; "elf-arm" (32-bit ARM) and "elf-aarch64" add a processor's own. A
+# name that one build lacks is no fault.
 ALLOWED = (
     ("elf", "fwrite fflush ferror setvbuf", "each print: handed to standard output whole, then flushed"),
     ("elf", "vsnprintf", "each print, formatted in memory first"),
@@ -35,8 +36,9 @@ ALLOWED = (
     ("elf", "__gmon_start__ _ITM_registerTMCloneTable _ITM_deregisterTMCloneTable",
      "the C runtime's start-up files' hooks, weak, for profiling and transactional memory"),
     ("elf", "_IO_stdin_used", "the C runtime's start-up files' mark of the stdio interface used"),
-    ("elf", "abort __aeabi_unwind_cpp_pr0", "the ARM start-up and unwinding support of libgcc"),
-    ("elf", "__aeabi_idiv __aeabi_idivmod", "32-bit ARM's division, which the processor may lack"),
+    ("elf-arm elf-aarch64", "abort", "the start-up files' end, should __libc_start_main return"),
+    ("elf-arm", "__aeabi_unwind_cpp_pr0", "libgcc's unwinding support"),
+    ("elf-arm", "__aeabi_idiv __aeabi_idivmod", "32-bit ARM's division, which the processor may lack"),
     ("pe", "msvcrt.dll:fwrite msvcrt.dll:fflush msvcrt.dll:ferror msvcrt.dll:setvbuf msvcrt.dll:puts",
      "each print: handed to standard output whole, then flushed"),
     ("pe", "msvcrt.dll:getchar msvcrt.dll:_fileno msvcrt.dll:_isatty msvcrt.dll:_setmode",
@@ -92,8 +94,8 @@ def off_relocations(dump):
     return found
 
 
-def allowed(kind):
-    return {name.lower() for k, names, _ in ALLOWED if k == kind for name in names.split()}
+def allowed(kinds):
+    return {name.lower() for k, names, _ in ALLOWED if set(k.split()) & set(kinds) for name in names.split()}
 
 
 def elf_imports(dump):
@@ -150,16 +152,19 @@ def main():
     if not imports:
         print(f"FAIL [imports {name}] no import read from {objdump}'s output")
         return 1
-    off = [f"import: {i}" for i in imports if i.lower() not in allowed(kind)]
+    # The processor's own names, by the end of the format's name: elf32-littlearm, elf64-littleaarch64.
+    processor = re.search(r"file format elf\d+-(?:little|big)(\w+)", headers.stdout)
+    kinds = (kind, f"elf-{processor.group(1)}") if processor else (kind,)
+    off = [f"import: {i}" for i in imports if i.lower() not in allowed(kinds)]
     if kind == "elf":
         relocations = subprocess.run([objdump, "-R", program], capture_output=True, text=True)
-        headers = subprocess.run([objdump, "-p", program], capture_output=True, text=True)
-        if relocations.returncode != 0 or headers.returncode != 0:
+        dynamic = subprocess.run([objdump, "-p", program], capture_output=True, text=True)
+        if relocations.returncode != 0 or dynamic.returncode != 0:
             print(f"FAIL [imports {name}] {objdump} cannot read its relocations or its headers: "
-                  f"{relocations.stderr.strip()} {headers.stderr.strip()}")
+                  f"{relocations.stderr.strip()} {dynamic.stderr.strip()}")
             return 1
         off += [f"relocation: {r}" for r in off_relocations(relocations.stdout)]
-        needed = re.findall(r"^\s*NEEDED\s+(\S+)", headers.stdout, re.M)
+        needed = re.findall(r"^\s*NEEDED\s+(\S+)", dynamic.stdout, re.M)
         if not needed:
             print(f"FAIL [imports {name}] no NEEDED library read from {objdump}'s output")
             return 1
