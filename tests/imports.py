@@ -9,16 +9,19 @@ variable or a locale that no run sets) is caught here too, by its import.
 An ELF program's imports are its dynamic symbols that are undefined, or that
 it holds for a library (a copy of a library's datum, which carries that
 library's version). A Windows program's are its PE import table, each a DLL
-and a function. Prints "ok [imports NAME]", or one
-"FAIL [imports NAME] import: SYMBOL" line for each import off the list.
+and a function. An ELF program's relocations and the libraries it names
+are held to the lists below them too. Prints "ok [imports NAME]", or one
+"FAIL [imports NAME] import: SYMBOL" line for each import off the list (or
+"relocation: KIND (ROW)", "library: NAME").
 """
 import os
 import re
 import subprocess
 import sys
 
-# (format, names, why). The ELF names are the same for every processor's
-# build; a name that one build lacks is no fault.
+# (formats, names, why). The "elf" names are the same for every processor's
+# build; "elf-arm" (32-bit ARM) and "elf-aarch64" add a processor's own. A
+# name that one build lacks is no fault.
 ALLOWED = (
     ("elf", "fwrite fflush ferror setvbuf", "each print: handed to standard output whole, then flushed"),
     ("elf", "vsnprintf", "each print, formatted in memory first"),
@@ -33,8 +36,9 @@ ALLOWED = (
     ("elf", "__gmon_start__ _ITM_registerTMCloneTable _ITM_deregisterTMCloneTable",
      "the C runtime's start-up files' hooks, weak, for profiling and transactional memory"),
     ("elf", "_IO_stdin_used", "the C runtime's start-up files' mark of the stdio interface used"),
-    ("elf", "abort __aeabi_unwind_cpp_pr0", "the ARM start-up and unwinding support of libgcc"),
-    ("elf", "__aeabi_idiv __aeabi_idivmod", "32-bit ARM's division, which the processor may lack"),
+    ("elf-arm elf-aarch64", "abort", "the start-up files' end, should __libc_start_main return"),
+    ("elf-arm", "__aeabi_unwind_cpp_pr0", "libgcc's unwinding support"),
+    ("elf-arm", "__aeabi_idiv __aeabi_idivmod", "32-bit ARM's division, which the processor may lack"),
     ("pe", "msvcrt.dll:fwrite msvcrt.dll:fflush msvcrt.dll:ferror msvcrt.dll:setvbuf msvcrt.dll:puts",
      "each print: handed to standard output whole, then flushed"),
     ("pe", "msvcrt.dll:getchar msvcrt.dll:_fileno msvcrt.dll:_isatty msvcrt.dll:_setmode",
@@ -67,8 +71,31 @@ ALLOWED = (
 )
 
 
-def allowed(kind):
-    return {name.lower() for k, names, _ in ALLOWED if k == kind for name in names.split()}
+# An ELF program's dynamic relocations, by the end of their kind's name: the
+# loader fills each word with an address, and runs none of the program's code
+# as it does so (an IRELATIVE relocation would run a resolver of the program's
+# before the C library has started). MIPS names up to three kinds in one row.
+RELOCATIONS = ("RELATIVE", "GLOB_DAT", "JUMP_SLOT", "JMP_SLOT", "COPY", "64", "32", "ABS64", "ABS32", "ADDR64",
+               "ADDR32", "REL32", "NONE")
+
+# The libraries that an ELF program may name for the loader to load: the C
+# and C++ runtime's. Another library's start-up would run unread by this check.
+NEEDED = ("libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1")
+
+
+def off_relocations(dump):
+    """The dynamic relocations whose kind is not on the list, as "kind (row)"."""
+    found = []
+    for line in dump.splitlines():
+        match = re.match(r"^[0-9a-f]+\s+(R_\S+)", line)
+        for kind in match.group(1).split("/") if match else ():
+            if not re.search(r"_(" + "|".join(RELOCATIONS) + r")$", kind):
+                found.append(f"{kind.rsplit('_', 1)[-1].lower()} ({line.strip()})")
+    return found
+
+
+def allowed(kinds):
+    return {name.lower() for k, names, _ in ALLOWED if set(k.split()) & set(kinds) for name in names.split()}
 
 
 def elf_imports(dump):
@@ -86,7 +113,7 @@ def elf_imports(dump):
 
 def pe_imports(dump):
     """The rows of the import tables: each DLL's name, then a row for each of
-    its functions (an address, a hint and the name)."""
+    its functions (an address, a hint and the name, or an ordinal)."""
     found, dll, tables = [], None, False
     for line in dump.splitlines():
         if line.startswith("The "):
@@ -95,6 +122,11 @@ def pe_imports(dump):
         match = re.match(r"^\s*DLL Name: (\S+)", line)
         if tables and match:
             dll = match.group(1)
+            continue
+        # An import by ordinal has no name: "<none>" stands in its place.
+        match = re.match(r"^\s+[0-9a-f]+\s+([0-9]+)\s+<none>\s*$", line)
+        if tables and dll and match:
+            found.append(f"{dll}:ordinal-{match.group(1)}")
             continue
         match = re.match(r"^\s+[0-9a-f]+\s+[0-9]+\s+(\S+)\s*$", line)
         if tables and dll and match:
@@ -120,9 +152,25 @@ def main():
     if not imports:
         print(f"FAIL [imports {name}] no import read from {objdump}'s output")
         return 1
-    off = [i for i in imports if i.lower() not in allowed(kind)]
-    for symbol in off:
-        print(f"FAIL [imports {name}] import: {symbol}")
+    # The processor's own names, by the end of the format's name: elf32-littlearm, elf64-littleaarch64.
+    processor = re.search(r"file format elf\d+-(?:little|big)(\w+)", headers.stdout)
+    kinds = (kind, f"elf-{processor.group(1)}") if processor else (kind,)
+    off = [f"import: {i}" for i in imports if i.lower() not in allowed(kinds)]
+    if kind == "elf":
+        relocations = subprocess.run([objdump, "-R", program], capture_output=True, text=True)
+        dynamic = subprocess.run([objdump, "-p", program], capture_output=True, text=True)
+        if relocations.returncode != 0 or dynamic.returncode != 0:
+            print(f"FAIL [imports {name}] {objdump} cannot read its relocations or its headers: "
+                  f"{relocations.stderr.strip()} {dynamic.stderr.strip()}")
+            return 1
+        off += [f"relocation: {r}" for r in off_relocations(relocations.stdout)]
+        needed = re.findall(r"^\s*NEEDED\s+(\S+)", dynamic.stdout, re.M)
+        if not needed:
+            print(f"FAIL [imports {name}] no NEEDED library read from {objdump}'s output")
+            return 1
+        off += [f"library: {library}" for library in needed if library not in NEEDED]
+    for fault in off:
+        print(f"FAIL [imports {name}] {fault}")
     if off:
         return 1
     print(f"ok [imports {name}]")

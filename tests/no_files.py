@@ -16,7 +16,7 @@ the relocated data read-only (an mprotect to PROT_READ), before the program's
 constructors and main.
 
 Each call of a part must match a rule of that part's table (Loader.rules and
-PROGRAM below). A call whose name a rule knows, but whose arguments the rule does not
+Program.rules below). A call whose name a rule knows, but whose arguments the rule does not
 allow, fails with that rule's name (or that of the clause it breaks); any
 other call fails as "other-call".
 Each fault is printed as "fault RULE: LINE".
@@ -43,21 +43,77 @@ def anonymous(arguments):
 EXAMINES = ("fstat", "fstat64", "newfstatat", "fstatat64", "statx")
 MAPS = ("mmap", "mmap2")
 
-# After the hand-over: (rule, calls, allowed(call), why). What printing and
-# the closing read need, and what glibc's stdio does for them on a terminal,
-# a pipe, a file and /dev/null.
-PROGRAM = (
-    ("read-of-0", ("read",), lambda c: c.fd == 0,
-     "the closing read takes one byte of standard input"),
-    ("write-of-1-2", ("write",), lambda c: c.fd in (1, 2),
-     "the prints, to standard output; the diagnostic of a failed write, to standard error"),
-    ("fstat-of-0-2", EXAMINES, lambda c: c.fd in STANDARD and by_descriptor(c.arguments),
-     "stdio examines a stream before it gives it a buffer of its own"),
-    ("brk", ("brk",), lambda c: True, "the C library's memory"),
-    ("anonymous-mmap", MAPS, lambda c: anonymous(c.arguments), "the C library's memory"),
-    ("munmap", ("munmap",), lambda c: True, "the C library's memory, given back"),
-    ("exit", ("exit_group", "exit"), lambda c: True, "the end of the run"),
-)
+def mapping(arguments):
+    """(protection, flags) of an mmap's arguments."""
+    parts = [p.strip() for p in arguments.split(",")]
+    return set(parts[2].split("|")), set(parts[3].split("|"))
+
+
+class Program:
+    """The program's part: what printing and the closing read need, and what
+    glibc's stdio does for them on a terminal, a pipe, a file and /dev/null.
+    A call that a rule knows fails with the name of the first clause it
+    breaks; a call that breaks one is not counted as made."""
+
+    def __init__(self):
+        self.write_failed = False  # a write of standard output has failed
+        self.read = False  # the closing read is made
+        self.mapped = set()  # (address, length) of each mapping made here
+
+    def rules(self):
+        return (
+            ("read-of-0", ("read",), self.read_of_0,
+             "the closing read takes one byte of standard input (read-one-byte), once (read-once)"),
+            ("write-of-1-2", ("write",), self.write_of_1_2,
+             "the prints, to standard output; the diagnostic, to standard error, only once a write of "
+             "standard output has failed (write-of-2-after-failure)"),
+            ("fstat-of-0-2", EXAMINES, lambda c: c.fd in STANDARD and by_descriptor(c.arguments),
+             "stdio examines a stream before it gives it a buffer of its own"),
+            ("brk", ("brk",), lambda c: True, "the C library's memory"),
+            ("anonymous-mmap", MAPS, self.mmap,
+             "the C library's memory: private (mmap-private), readable and writable alone (mmap-read-write)"),
+            ("munmap", ("munmap",), self.munmap, "the C library's memory, given back, only what it mapped here "
+             "(munmap-own)"),
+            ("exit", ("exit_group", "exit"), lambda c: True, "the end of the run"),
+        )
+
+    def read_of_0(self, c):
+        if c.fd != 0:
+            return False
+        if c.arguments.rsplit(",", 1)[-1].strip() != "1":
+            return "read-one-byte"
+        if self.read:
+            return "read-once"
+        self.read = True
+        return True
+
+    def write_of_1_2(self, c):
+        if c.fd == 1:
+            self.write_failed = self.write_failed or c.result.startswith("-1")
+            return True
+        if c.fd == 2:
+            return True if self.write_failed else "write-of-2-after-failure"
+        return False
+
+    def mmap(self, c):
+        if not anonymous(c.arguments):
+            return False
+        protection, flags = mapping(c.arguments)
+        if "MAP_PRIVATE" not in flags or "MAP_SHARED" in flags:
+            return "mmap-private"
+        if protection != {"PROT_READ", "PROT_WRITE"}:
+            return "mmap-read-write"
+        self.mapped.add((c.result.split()[0], c.arguments.split(",")[1].strip()))
+        return True
+
+    def munmap(self, c):
+        region = tuple(p.strip() for p in c.arguments.split(","))
+        if region not in self.mapped:
+            return "munmap-own"
+        self.mapped.discard(region)
+        return True
+
+
 # glibc's stdio makes no other call on a terminal, a pipe, a file or
 # /dev/null here: each program gives standard output its buffer and standard
 # input none before either is used, so stdio neither asks whether a stream is
@@ -78,6 +134,7 @@ class Loader:
         self.cache_fd = None
         self.cache = None  # (address, length) of the cache's mapping
         self.started = False
+        self.looked_for_preload = False
 
     def rules(self):
         return (
@@ -88,7 +145,7 @@ class Loader:
             ("loader-read", ("read", "pread64") + EXAMINES + MAPS, self.use,
              "the loader's files, read, examined and mapped through their descriptors"),
             ("close", ("close",), self.close, "the loader's files, closed"),
-            ("preload", ("access",), lambda c: c.path == "/etc/ld.so.preload", "the loader's look for a preload list"),
+            ("preload", ("access",), self.preload, "the loader's look for a preload list, once (preload-once)"),
             ("memory", ("brk", "mprotect", "munmap"), lambda c: True, "the loader's memory"),
             ("thread", ("arch_prctl", "set_thread_area", "set_tid_address", "set_robust_list", "rseq"),
              lambda c: True, "the first thread's own data"),
@@ -99,6 +156,14 @@ class Loader:
             ("static-random", ("getrandom",), lambda c: self.static and "GRND_NONBLOCK" in c.arguments,
              "a static program's allocator seeds its key"),
         )
+
+    def preload(self, c):
+        if c.path != "/etc/ld.so.preload":
+            return False
+        if self.looked_for_preload:
+            return "preload-once"
+        self.looked_for_preload = True
+        return True
 
     def open(self, c):
         """True, or the name of the clause that the open breaks."""
@@ -175,7 +240,7 @@ def matches(call, rules):
 
 def faults(log, program, static, libraries):
     loader = Loader(program, static, libraries)
-    loader_rules = loader.rules()
+    loader_rules, program_rules = loader.rules(), Program().rules()
     found, handed_over = [], False
     for line in log.splitlines():
         if re.match(r"^(?:\d+\s+)?\+\+\+ exited", line):
@@ -187,7 +252,7 @@ def faults(log, program, static, libraries):
         if not loader.started and call.name != "execve":
             fault = "execve"
         else:
-            fault = matches(call, PROGRAM if handed_over else loader_rules)
+            fault = matches(call, program_rules if handed_over else loader_rules)
         if fault:
             found.append(f"fault {fault}: {line}")
         if call.name == "execve":

@@ -3,8 +3,10 @@
 // that fibmod has no need of. Each row: the probe, the rule of no_files.py
 // that its run must break ("-" where no run makes the call, for no run sets
 // the variable or the locale), the import that imports.py must find off its
-// list, where it builds ("linux" or "any"), and what the fault does
-// (tests/CMakeLists.txt reads the rows):
+// list (a relocation's kind, or a library that it names, where the fault is
+// one), where it builds ("linux" or "any"), and what the fault does
+// (tests/CMakeLists.txt reads the rows, and links a probe with the library of
+// its row):
 //   PROBE_getrandom    other-call     getrandom         linux random bytes at start-up
 //   PROBE_prctl        other-call     prctl             linux the process renamed
 //   PROBE_ioctl        other-call     ioctl             linux stdout asked if it is a terminal
@@ -21,6 +23,14 @@
 //   PROBE_environment  -              getenv            any   a file opened under an unset variable
 //   PROBE_environ      -              environ           linux the same, read from environ
 //   PROBE_locale       -              fopen             any   a file opened in an unset locale
+//   PROBE_read_empty   read-one-byte  read              linux a read of no byte of standard input
+//   PROBE_read_again   read-once      read              linux standard input read again, at the end
+//   PROBE_write_stderr write-of-2-after-failure write    linux standard error written
+//   PROBE_mmap_shared  mmap-private   mmap              linux shared anonymous memory mapped
+//   PROBE_mmap_exec    mmap-read-write mmap             linux executable anonymous memory mapped
+//   PROBE_munmap_other munmap-own     munmap            linux a page that it did not map, unmapped
+//   PROBE_resolver     preload-once   irelative         linux ld.so.preload, by a resolver
+//   PROBE_library      -              libresolv.so.2    linux a library loaded, unused
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +50,8 @@
 
 namespace {
 
-// The fault, made once: before main, or for PROBE_umask as the program ends.
+// The fault, made once: before main, or for PROBE_umask and PROBE_read_again
+// as the program ends, or for PROBE_resolver as the loader relocates it.
 // Each result is used, so that the compiler keeps the call.
 volatile long sink;
 
@@ -95,14 +106,53 @@ void fault() {
   if (std::strcmp(std::setlocale(LC_ALL, nullptr), "de_DE.UTF-8") == 0) {
     sink = reinterpret_cast<long>(std::fopen("probe.txt", "r"));
   }
+#elif defined(PROBE_read_empty)
+  char byte;
+  sink = read(0, &byte, 0);
+#elif defined(PROBE_read_again)
+  // Only where the closing read met the end of the input, so that the read
+  // cannot wait for a character that no run types.
+  if (std::feof(stdin) != 0) {
+    char byte;
+    sink = read(0, &byte, 1);
+  }
+#elif defined(PROBE_write_stderr)
+  sink = write(2, "", 0);
+#elif defined(PROBE_mmap_shared)
+  sink = reinterpret_cast<long>(
+      mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+#elif defined(PROBE_mmap_exec)
+  sink = reinterpret_cast<long>(
+      mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+#elif defined(PROBE_munmap_other)
+  // Below the lowest address that the kernel maps.
+  sink = munmap(reinterpret_cast<void*>(0x1000), 4096);
+#elif defined(PROBE_resolver)
+  sink = access("/etc/ld.so.preload", R_OK);
+#elif defined(PROBE_library)
+  sink = 0;
 #else
 #error define one PROBE_ of the table
 #endif
 }
 
-#if defined(PROBE_umask)
+#if defined(PROBE_umask) || defined(PROBE_read_again)
 [[gnu::destructor]] void at_end() {
   fault();
+}
+#elif defined(PROBE_resolver)
+int chosen() {
+  return 0;
+}
+// A resolver of an indirect function runs while the loader relocates the
+// program. The function is called, so that the relocation stays.
+extern "C" int (*resolve())() {
+  fault();
+  return chosen;
+}
+extern "C" [[gnu::ifunc("resolve")]] int resolved();
+[[gnu::constructor]] void at_start() {
+  sink = resolved();
 }
 #else
 [[gnu::constructor]] void at_start() {
