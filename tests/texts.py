@@ -182,6 +182,15 @@ def one_line_rule(runs, cases):
     return None
 
 
+def whole_texts(printed):
+    """The texts of PRINTED that a quote may be: each line, each line without
+    the spaces around it, and each run of words (letters, one space between
+    two), whole. A part of a run ("Inverse" of "Inverse de") is none."""
+    lines = printed.split("\n")
+    return (set(lines) | {line.strip() for line in lines}
+            | set(re.findall(r"[^\W\d_]+(?: [^\W\d_]+)*", printed))) - {""}
+
+
 def quoted_rule(runs, cases, quoted):
     if cases:
         # A line that the first program writes in its cases (the texts quote
@@ -192,15 +201,15 @@ def quoted_rule(runs, cases, quoted):
         if quoted not in lines | reasons:
             return f"\"{quoted}\"; {runs.programs[0]} writes {sorted(lines) or 'nothing'} in its cases"
         return None
-    # No case: a text the programs print, or one that only a fault would
-    # print, which then stands in a program as built.
+    # No case: a whole text of what a program prints, or one that only a
+    # fault would print, which then stands in a program as built.
     printed = [runs.run(p, "eof")[2].decode() for p in runs.programs]
-    if any(quoted in text for text in printed):
+    if any(quoted in whole_texts(text) for text in printed):
         return None
     if any(b"\0" + quoted.encode() + b"\0" in binary or quoted.encode() + b"\0" in binary
            for binary in runs.binaries()):
         return None
-    return f"\"{quoted}\", which no program prints or holds"
+    return f"\"{quoted}\", which is no whole line or run of words that a program prints, nor a text it holds"
 
 
 RULES = [
