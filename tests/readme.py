@@ -131,7 +131,7 @@ class Readme:
             for match in re.finditer(r"`([^`]*)`|\"([^\"]*)\"", description):
                 quoted = match.group(1) if match.group(1) is not None else match.group(2)
                 if description[:match.start()].endswith("the native "):
-                    problem = self.operator(name, quoted)
+                    problem = self.operator(name, quoted, description)
                 else:
                     problem = texts.quoted_rule(self.runs.only(name), [], quoted)
                 if problem:
@@ -139,13 +139,22 @@ class Readme:
                 covered.append((entry.start(2) + match.start(), entry.start(2) + match.end()))
         self.after(section, entries, covered, build, emulator)
 
-    @staticmethod
-    def operator(name, operator):
-        """A C++ operator that the entry says the program uses, in its routines."""
+    # What each C++ operator of arithmetic computes, as an entry names it.
+    OPERATORS = {"%": "remainder", "/": "quotient", "*": "product", "+": "sum", "-": "difference"}
+
+    @classmethod
+    def operator(cls, name, operator, description):
+        """A C++ operator that the entry says the program uses: one that
+        computes what the entry names, in the code of its routines."""
+        computes = cls.OPERATORS.get(operator)
+        if computes is None or not re.search(rf"\b{computes}\b", description):
+            named = sorted(op for op, what in cls.OPERATORS.items() if re.search(rf"\b{what}\b", description))
+            return f"the operator {operator}; the entry names what {' '.join(named) or 'no operator'} computes"
         with open(os.path.join(texts.ROOT, name, name + ".hpp")) as f:
-            if f" {operator} " in f.read():
-                return None
-        return f"the operator {operator}, which {name}/{name}.hpp does not use"
+            code = re.sub(r"//[^\n]*", "", f.read())
+        if f" {operator} " not in code:
+            return f"the operator {operator}, which the code of {name}/{name}.hpp does not use"
+        return None
 
     def after(self, section, entries, covered, build, emulator):
         """The section's text outside the entries: the line-end mark, and the
