@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Holds what README.md says of the programs to the programs as built: the
 opening paragraph's count of the programs, their closing wait and exit
-status; each entry under "## The programs" (its example output, byte for
+status, the width of their integers and of the unit tests' exact arithmetic
+(std::intN_t in the code), the processors (the name column of
+cmake/processors.txt) and the width of the Windows programs; each entry under "## The programs" (its example output, byte for
 byte, every number it states, by tests/claims.py, and every text it quotes);
 and the paragraph after them on a failed write (the message and the exit
 status of a program whose output goes to /dev/full, and the signal of a pipe
@@ -59,6 +61,11 @@ class Readme:
              lambda _: texts.one_character_rule(self.runs, ["two-chars"])),
             (r"exits with status (\d+)",
              lambda status: texts.status_rule(self.runs, ["eof"], status)),
+            (r"is a (\d+)-bit signed integer", lambda bits: self.width(bits, "programs")),
+            (r"leaves (\d+) bits", lambda bits: self.width(bits, "programs")),
+            (r"against exact (\d+)-bit arithmetic", lambda bits: self.width(bits, "tests")),
+            (r"every processor that Debian [^(]* ships \(((?s:.*?))\) and as", self.processors),
+            (r"as the (\d+)-bit Windows console programs", self.windows),
         ]
         for pattern, check in rows:
             pattern = pattern.replace(" ", r"\s+")
@@ -70,6 +77,62 @@ class Readme:
             problem = check(*found.groups())
             if problem:
                 self.fail(start + found.start(), problem)
+
+    @staticmethod
+    def code(path):
+        with open(os.path.join(texts.ROOT, path)) as f:
+            return re.sub(r"//[^\n]*", "", f.read())
+
+    def width(self, bits, of):
+        """The width of the integers of the programs' code (main.cpp and its
+        header), all std::intN_t of one N; or the widest of the unit tests'
+        (NAME_test.cpp and the helpers it includes from tests/)."""
+        widths = set()
+        for name in self.runs.programs:
+            paths = [f"{name}/main.cpp", f"{name}/{name}.hpp"]
+            if of == "tests":
+                paths = [f"{name}/{name}_test.cpp"]
+                paths += re.findall(r'^#include "(tests/[^"]+)"', self.code(paths[0]), re.M)
+            for path in paths:
+                widths |= {int(n) for n in re.findall(r"\bstd::u?int(\d+)_t\b", self.code(path))}
+        if of == "programs" and widths != {int(bits)}:
+            return f"{bits}-bit values; the programs' code computes in std::intN_t of N in {sorted(widths)}"
+        if of == "tests" and max(widths, default=0) != int(bits):
+            return f"exact {bits}-bit arithmetic; the unit tests' widest integers are of {max(widths, default=0)} bits"
+        return None
+
+    def processors(self, listed):
+        """The processors named, as the name column of cmake/processors.txt
+        gives them, in its order, each once; a name of several rows may add
+        their Debian names: "32-bit ARM (armhf and armel)"."""
+        rows = processor_rows()
+        names = list(dict.fromkeys(row["name"] for row in rows))
+        items = re.split(r",\s+(?![^()]*\))", " ".join(listed.split()))
+        shown = [re.sub(r" \(.*\)$", "", item) for item in items]
+        if shown != names:
+            return f"the processors {shown}; cmake/processors.txt names {names}"
+        for item in items:
+            debian = re.search(r" \((.*)\)$", item)
+            if debian:
+                name = re.sub(r" \(.*\)$", "", item)
+                said = re.split(r",\s+|\s+and\s+", debian.group(1))
+                rows_of = [row["debian"] for row in rows if row["name"] == name]
+                if said != rows_of:
+                    return f"{name} as {said}; cmake/processors.txt has it as {rows_of}"
+        return None
+
+    def windows(self, bits):
+        """The Windows programs' width, as the Windows toolchain's compiler
+        names its processor (its row of cmake/processors.txt)."""
+        toolchain = self.code("cmake/mingw-w64-i686.cmake")
+        compiler = re.search(r"set\(CMAKE_CXX_COMPILER ([\w.+-]+?)-w64-", toolchain)
+        rows = [row for row in processor_rows()
+                if compiler and compiler.group(1) in row["processor"].split(",")]
+        if not rows:
+            return "a Windows processor that cmake/processors.txt does not name"
+        if not rows[0]["name"].startswith(f"{bits}-bit "):
+            return f"{bits}-bit Windows programs; their compiler builds for {rows[0]['name']}"
+        return None
 
     def own_counts(self):
         """What the README counts of itself: its commands, and the kinds of
@@ -196,6 +259,16 @@ class Readme:
         if returned != int(status):
             return f"a failed write's status is {status}; {program} ends with {returned}"
         return None
+
+
+def processor_rows():
+    """The rows of cmake/processors.txt, each as {column: value}."""
+    with open(os.path.join(texts.ROOT, "cmake", "processors.txt")) as f:
+        lines = f.read().splitlines()
+    header = [line for line in lines if re.match(r"^# debian +\|", line)][0]
+    columns = [c.strip() for c in header[1:].split("|")]
+    return [dict(zip(columns, (c.strip() for c in line.split("|"))))
+            for line in lines if line.strip() and not line.startswith("#")]
 
 
 def main():
