@@ -23,7 +23,7 @@ COUNT_WORDS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "
                "eleven", "twelve"]
 # The number words of a description (not "one" nor "two", which the texts use
 # as words: "the top one", "one character", "two numbers").
-WORDS = {word: n for n, word in enumerate(COUNT_WORDS, 1) if n > 2} | {"fifty": 50}
+WORDS = {word: n for n, word in enumerate(COUNT_WORDS, 1) if n > 2} | {"fifty": 50, "once": 1, "twice": 2}
 NUMBER = r"\d[\d,]*\d|\d|\b(?:" + "|".join(WORDS) + r")\b"
 # Said of the output's shape, which package.sh checks word for word: how its
 # lines begin and end, and the empty lines that come first.
@@ -99,6 +99,13 @@ def mulmod_claims(out, text):
         (rf"reaches 2\^({NUMBER})",
          lambda n: None if n == 31 and 2 * (m - 1) < 2 ** 31
          else f"the largest value formed is 2 * {m - 1}, against 2^{n}"),
+        (rf"mod(?:ulo)? \d+ ({NUMBER}):",
+         lambda n: None if n == out.count(out[0]) else f"it prints the product {out.count(out[0])} times, not {n}"),
+        # A step adds a residue to a residue: the sum holds m at most once.
+        (rf"subtract\w* the modulus at most ({NUMBER})",
+         lambda n: None if n == 2 * (m - 1) // m
+         else f"a sum of two residues holds {m} at most {2 * (m - 1) // m} times, not {n}"),
+        (r"\bat once\b", lambda: None),  # a time, not a count
     ]
 
 
@@ -161,6 +168,9 @@ def digitmod_claims(out, text):
         (rf"modulo ({NUMBER})",
          lambda z: None if z == m and [number % z] * 2 == remainders
          else f"{number} mod {z} is {number % z}; the program prints {remainders} modulo {m}"),
+        (rf"modulo \d+ ({NUMBER}):",
+         lambda n: None if n == remainders.count(number % m)
+         else f"it prints the remainder {remainders.count(number % m)} times, not {n}"),
     ]
 
 
@@ -193,6 +203,16 @@ CLAIMS = {
     "digitmod": digitmod_claims,
     "fibmod": fibmod_claims,
 }
+
+
+def anchors(problem):
+    """What to look for in a text to name the line of PROBLEM: the first
+    number it quotes with the word before it, then that number alone."""
+    quoted = re.search(r"\"([^\"]*)\"", problem)
+    token = re.search(rf"(?:(\S+) )?({NUMBER})", quoted.group(1), re.I) if quoted else None
+    if not token:
+        return []
+    return ([f"{token.group(1)} {token.group(2)}"] if token.group(1) else []) + [token.group(2)]
 
 
 def problems(program, text, printed, every_sentence=False):

@@ -180,12 +180,12 @@ class Readme:
             # Its numbers, by claims.py, each problem at the line of the
             # first number it quotes.
             for problem in claims.problems(name, description, printed):
-                quoted = re.search(r"\"([^\"]*)\"", problem)
-                token = re.search(claims.NUMBER, quoted.group(1), re.I) if quoted else None
                 at = entry.start(2)
-                if token:
-                    found = self.text.find(token.group(0), entry.start(2), entry.end(2))
-                    at = found if found >= 0 else at
+                for anchor in claims.anchors(problem):
+                    found = self.text.find(anchor, entry.start(2), entry.end(2))
+                    if found >= 0:
+                        at = found + len(anchor) - len(claims.anchors(problem)[-1])
+                        break
                 self.fail(at, f"{name}'s entry: {problem}")
             # claims.py fails a number in the description that it does not
             # read; the quotes are read below.

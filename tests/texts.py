@@ -284,10 +284,8 @@ def check_programs(runs):
             for problem in claims.problems(program, text, printed, every_sentence):
                 # The line of the first number the problem quotes, or the entry's.
                 where = at[0][0]
-                quoted = re.search(r"\"([^\"]*)\"", problem)
-                token = re.search(claims.NUMBER, quoted.group(1), re.I) if quoted else None
-                if token:
-                    where = next((n for n, line in at if token.group(0) in line), where)
+                for anchor in reversed(claims.anchors(problem)):
+                    where = next((n for n, line in at if anchor in line), where)
                 problems.append(f"{PROGRAMS}:{where}: {program}'s entry: {problem}")
     for program in entries:
         if program not in runs.programs:
