@@ -78,23 +78,10 @@ class Readme:
             if problem:
                 self.fail(start + found.start(), problem)
 
-    @staticmethod
-    def code(path):
-        with open(os.path.join(texts.ROOT, path)) as f:
-            return re.sub(r"//[^\n]*", "", f.read())
-
     def width(self, bits, of):
-        """The width of the integers of the programs' code (main.cpp and its
-        header), all std::intN_t of one N; or the widest of the unit tests'
-        (NAME_test.cpp and the helpers it includes from tests/)."""
-        widths = set()
-        for name in self.runs.programs:
-            paths = [f"{name}/main.cpp", f"{name}/{name}.hpp"]
-            if of == "tests":
-                paths = [f"{name}/{name}_test.cpp"]
-                paths += re.findall(r'^#include "(tests/[^"]+)"', self.code(paths[0]), re.M)
-            for path in paths:
-                widths |= {int(n) for n in re.findall(r"\bstd::u?int(\d+)_t\b", self.code(path))}
+        """The width of the programs' integers, all std::intN_t of one N; or
+        the widest of their unit tests'."""
+        widths = texts.integer_widths(self.runs.programs, of)
         if of == "programs" and widths != {int(bits)}:
             return f"{bits}-bit values; the programs' code computes in std::intN_t of N in {sorted(widths)}"
         if of == "tests" and max(widths, default=0) != int(bits):
@@ -124,7 +111,7 @@ class Readme:
     def windows(self, bits):
         """The Windows programs' width, as the Windows toolchain's compiler
         names its processor (its row of cmake/processors.txt)."""
-        toolchain = self.code("cmake/mingw-w64-i686.cmake")
+        toolchain = texts.code("cmake/mingw-w64-i686.cmake")
         compiler = re.search(r"set\(CMAKE_CXX_COMPILER ([\w.+-]+?)-w64-", toolchain)
         rows = [row for row in processor_rows()
                 if compiler and compiler.group(1) in row["processor"].split(",")]
@@ -133,6 +120,45 @@ class Readme:
         if not rows[0]["name"].startswith(f"{bits}-bit "):
             return f"{bits}-bit Windows programs; their compiler builds for {rows[0]['name']}"
         return None
+
+    # The CMake that each release ships (its cmake package), oldest first:
+    # the floor of the releases that the README names is the first that
+    # meets this build's.
+    RELEASES = {
+        "Debian": [("11", (3, 18)), ("12", (3, 25)), ("13", (3, 31))],
+        "Ubuntu": [("22.04", (3, 22)), ("22.10", (3, 24)), ("23.04", (3, 25)), ("23.10", (3, 27))],
+    }
+    # The CMake that reads each schema version of CMakePresets.json.
+    PRESETS = {3: (3, 21), 4: (3, 23), 5: (3, 24), 6: (3, 25), 7: (3, 27), 8: (3, 28), 9: (3, 30), 10: (3, 31)}
+
+    def releases(self):
+        """"On Debian N or later (Ubuntu N or later)": each the oldest release
+        whose CMake builds this project (cmake_minimum_required and the
+        presets' schema version); and a Debian or Ubuntu that runs this
+        check is at or above the floor that the README names for it."""
+        match = re.search(r"^On (Debian) ([\d.]+) or later \((Ubuntu) ([\d.]+) or later\)", self.text, re.M)
+        if not match:
+            self.fail(0, "README.md does not say \"On Debian N or later (Ubuntu N or later)\", which this check reads")
+            return
+        with open(os.path.join(texts.ROOT, "CMakeLists.txt")) as f:
+            needed = tuple(int(n) for n in re.search(r"cmake_minimum_required\(VERSION (\d+)\.(\d+)", f.read()).groups())
+        with open(os.path.join(texts.ROOT, "CMakePresets.json")) as f:
+            needed = max(needed, self.PRESETS[int(re.search(r'"version": (\d+)', f.read()).group(1))])
+        here = {}
+        if os.path.exists("/etc/os-release"):
+            with open("/etc/os-release") as f:
+                here = dict(re.findall(r'^(\w+)="?([^"\n]*)"?$', f.read(), re.M))
+        for at in (1, 3):
+            system, said = match.group(at), match.group(at + 1)
+            versions = [version for version, _ in self.RELEASES[system]]
+            floor = next((v for v, cmake in self.RELEASES[system] if cmake >= needed), None)
+            if said != floor:
+                self.fail(match.start(at + 1), f"{system} {said} or later; this build needs CMake "
+                          f"{needed[0]}.{needed[1]}, which {system} has from {floor or 'none of the releases above'} on")
+            running = here.get("VERSION_ID")
+            if here.get("NAME", "").startswith(system) and running in versions and said in versions \
+                    and versions.index(running) < versions.index(said):
+                self.fail(match.start(at + 1), f"{system} {said} or later, but this check runs on {system} {running}")
 
     def own_counts(self):
         """What the README counts of itself: its commands, and the kinds of
@@ -279,6 +305,7 @@ def main():
     readme = Readme(readme_path, runs)
     readme.opening()
     readme.own_counts()
+    readme.releases()
     readme.programs(build, emulator)
     for line, problem in sorted(readme.problems):
         print(f"FAIL [README.md:{line}]: {problem}", file=sys.stderr)

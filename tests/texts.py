@@ -212,7 +212,36 @@ def quoted_rule(runs, cases, quoted):
     return f"\"{quoted}\", which is no whole line or run of words that a program prints, nor a text it holds"
 
 
+def code(path):
+    """The source at PATH, from the top of the tree, without its // comments."""
+    with open(os.path.join(ROOT, path)) as f:
+        return re.sub(r"//[^\n]*", "", f.read())
+
+
+def integer_widths(programs, of):
+    """The widths N of the std::intN_t in the programs' code (main.cpp and
+    its header), or in their unit tests' (NAME_test.cpp and the helpers it
+    includes from tests/)."""
+    widths = set()
+    for name in programs:
+        paths = [f"{name}/main.cpp", f"{name}/{name}.hpp"]
+        if of == "tests":
+            paths = [f"{name}/{name}_test.cpp"]
+            paths += re.findall(r'^#include "(tests/[^"]+)"', code(paths[0]), re.M)
+        for path in paths:
+            widths |= {int(n) for n in re.findall(r"\bstd::u?int(\d+)_t\b", code(path))}
+    return widths
+
+
+def width_rule(runs, cases, bits):
+    widths = integer_widths(runs.programs, "programs")
+    if widths != {int(bits)}:
+        return f"{bits} bits; the programs' code computes in std::intN_t of N in {sorted(widths)}"
+    return None
+
+
 RULES = [
+    (r"\bfits in (\d+) bits\b", width_rule),
     (r"\b(?:exit )?status (\d+)", status_rule),
     (r"\b(SIG[A-Z0-9]+)\b", signal_rule),
     (r"\bone character\b", one_character_rule),
