@@ -23,7 +23,7 @@ COUNT_WORDS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "
                "eleven", "twelve"]
 # The number words of a description (not "one" nor "two", which the texts use
 # as words: "the top one", "one character", "two numbers").
-WORDS = {word: n for n, word in enumerate(COUNT_WORDS, 1) if n > 2} | {"fifty": 50}
+WORDS = {word: n for n, word in enumerate(COUNT_WORDS, 1) if n > 2} | {"fifty": 50, "once": 1, "twice": 2}
 NUMBER = r"\d[\d,]*\d|\d|\b(?:" + "|".join(WORDS) + r")\b"
 # Said of the output's shape, which package.sh checks word for word: how its
 # lines begin and end, and the empty lines that come first.
@@ -78,101 +78,150 @@ def numbers(text):
     return [int(t) for t in re.findall(r"-?\d+", text)]
 
 
-# Each claim: a pattern with the numbers as groups, and a check of them
-# against the facts, which gives what is wrong or None.
-def claims_of(program, text, printed):
-    out = numbers(printed)
-    if program == "mulmod":
-        # The operands as the text gives them, held to the product printed.
-        stated = re.search(rf"({NUMBER}) (?:×|\*|·|x) ({NUMBER}) mod(?:ulo)? ({NUMBER})", text)
-        a, b, m = (value(g) for g in stated.groups()) if stated else (0, 0, 1)
-        return [
-            (rf"({NUMBER}) (?:×|\*|·|x) ({NUMBER}) mod(?:ulo)? ({NUMBER})",
-             lambda x, y, z: None if x * y % z == out[0] == out[1] and x < z
-             else f"{x} * {y} mod {z} is {x * y % z}; the program prints {out}"),
-            (rf"\(({NUMBER}) (?:calls|steps)\)",
-             lambda n: None if n == a.bit_length() + 1
-             else f"halving {a} makes {a.bit_length() + 1} calls, one a bit and one more, not {n}"),
-            (rf"({NUMBER}) (?:times|additions)",
-             lambda n: None if n == b else f"the adding loop makes {b} passes, not {n}"),
-            (rf"reaches 2\^({NUMBER})",
-             lambda n: None if n == 31 and 2 * (m - 1) < 2 ** 31
-             else f"the largest value formed is 2 * {m - 1}, against 2^{n}"),
-        ]
-    if program in ("powmod_ltr", "powmod_rtl"):
-        base, exponent = out[0], out[1]
-        m, result = (out[3], out[2]) if program == "powmod_ltr" else (out[2], out[3])
-        found = [
-            (rf"({NUMBER}) to the power ({NUMBER}),? modulo ({NUMBER})"
-             rf"|({NUMBER})\^({NUMBER}) mod(?:ulo)? ({NUMBER})",
-             lambda *g: (lambda x, e, z: None if (x, e, z) == (base, exponent, m)
-                         and pow(x, e, z) == result
-                         else f"{x}^{e} mod {z} is {pow(x, e, z)}; the program computes "
-                              f"{base}^{exponent} mod {m} = {result}")(
-                 *[v for v in g if v is not None])),
-            (rf"bits of ({NUMBER})",
-             lambda e: None if e == exponent else f"the exponent is {exponent}, not {e}"),
-        ]
-        if program == "powmod_ltr":
-            found.append((r"bit that is (1)\b", lambda bit: None))  # what a set bit is
-            found.append((rf"fits in ({NUMBER}) bits",
-                          lambda n: None if n == 32 and (m - 1) ** 2 < 2 ** 31
-                          else f"{m - 1}^2 does not fit in {n} signed bits"))
-        else:
-            found.append((rf"by ({NUMBER}) multiplications",
-                          lambda n: None if n == exponent
-                          else f"the plain way makes {exponent} multiplications, not {n}"))
-        return found
-    if program == "invmod":
-        a, m, inverse, verified = out[0], out[1], out[2], out[-1]
-        return [
-            (rf"(?:inverse of|multiplied by) ({NUMBER}),? modulo ({NUMBER})",
-             lambda x, z: None if (x, z) == (a, m) and a * inverse % m == 1
-             else f"the program inverts {a} modulo {m} (to {inverse}), not {x} modulo {z}"),
-            (rf"\[0, ({NUMBER})\)", lambda z: None if z == m else f"the modulus is {m}, not {z}"),
-            (rf"(?:comes down to|gives) ({NUMBER})",
-             lambda n: None if n == verified == 1 else f"the check comes to {verified}, not {n}"),
-            (rf"(?:times|coefficient of) ({NUMBER})",
-             lambda x: None if x == a else f"the number is {a}, not {x}"),
-        ]
-    if program == "digitmod":
-        digits, number, m, remainders = out[:-4], out[-4], out[-3], out[-2:]
-        return [
-            (rf"(?:[Hh]olds ({NUMBER})|({NUMBER}) held) as its ({NUMBER}) decimal digits",
-             lambda *g: (lambda x, n: None if x == number == int("".join(map(str, digits))) and n == len(digits)
-             else f"the program holds {number} as {len(digits)} digits, not {x} as {n}")(
-                 *[v for v in g if v is not None])),
-            (rf"modulo ({NUMBER})",
-             lambda z: None if z == m and [number % z] * 2 == remainders
-             else f"{number} mod {z} is {number % z}; the program prints {remainders} modulo {m}"),
-        ]
-    if program == "fibmod":
-        n, result, m = out[0], out[1], out[2]
-        return [
-            (rf"F\(({NUMBER})\) mod(?:ulo)? ({NUMBER})|the ({NUMBER})th Fibonacci number modulo ({NUMBER})",
-             lambda *g: (lambda k, z: None if (k, z) == (n, m) and fib(k) % z == result
-                         else f"F({k}) mod {z} is {fib(k) % z}; the program prints F({n}) mod {m} "
-                              f"= {result}")(*[v for v in g if v is not None])),
-            (rf"F\(0\) = (0) and F\(1\) = (1)", lambda x, y: None),  # the definition
-            (rf"below ({NUMBER})", lambda z: None if z == m else f"the modulus is {m}, not {z}"),
-            (rf"({NUMBER}) (?:passes|steps) instead of ({NUMBER})",
-             lambda p, k: None if p == n.bit_length() and k == n
-             else f"F({n}) by doubling takes {n.bit_length()} passes, one a bit of {n}, against {n} "
-                  f"steps; not {p} against {k}"),
-            (rf"F\(({NUMBER})\) = ({NUMBER}) is a multiple of ({NUMBER})"
-             rf"|The ({NUMBER})th Fibonacci number, ({NUMBER}), is a multiple of ({NUMBER})",
-             lambda *g: (lambda k, v, z: None if (k, v, z) == (n, fib(n), m) and v % z == 0
-                         else f"F({k}) is {fib(k)}, which mod {z} is {fib(k) % z}")(
-                 *[v for v in g if v is not None])),
-        ]
-    sys.exit(f"claims.py: no claims known for {program}")
+# The claims of each program, one function of its rows per program in
+# CLAIMS: a row is a pattern with the numbers as groups, and a check of them
+# against the facts, which gives what is wrong or None. OUT is the list of
+# the numbers that the program prints, TEXT the text read. A new program is
+# its function here, named in CLAIMS.
+def mulmod_claims(out, text):
+    # The operands as the text gives them, held to the product printed.
+    stated = re.search(rf"({NUMBER}) (?:×|\*|·|x) ({NUMBER}) mod(?:ulo)? ({NUMBER})", text)
+    a, b, m = (value(g) for g in stated.groups()) if stated else (0, 0, 1)
+    return [
+        (rf"({NUMBER}) (?:×|\*|·|x) ({NUMBER}) mod(?:ulo)? ({NUMBER})",
+         lambda x, y, z: None if x * y % z == out[0] == out[1] and x < z
+         else f"{x} * {y} mod {z} is {x * y % z}; the program prints {out}"),
+        (rf"\(({NUMBER}) (?:calls|steps)\)",
+         lambda n: None if n == a.bit_length() + 1
+         else f"halving {a} makes {a.bit_length() + 1} calls, one a bit and one more, not {n}"),
+        (rf"({NUMBER}) (?:times|additions)",
+         lambda n: None if n == b else f"the adding loop makes {b} passes, not {n}"),
+        (rf"reaches 2\^({NUMBER})",
+         lambda n: None if n == 31 and 2 * (m - 1) < 2 ** 31
+         else f"the largest value formed is 2 * {m - 1}, against 2^{n}"),
+        (rf"mod(?:ulo)? \d+ ({NUMBER}):",
+         lambda n: None if n == out.count(out[0]) else f"it prints the product {out.count(out[0])} times, not {n}"),
+        # A step adds a residue to a residue: the sum holds m at most once.
+        (rf"subtract\w* the modulus at most ({NUMBER})",
+         lambda n: None if n == 2 * (m - 1) // m
+         else f"a sum of two residues holds {m} at most {2 * (m - 1) // m} times, not {n}"),
+        (r"\bat once\b", lambda: None),  # a time, not a count
+    ]
+
+
+def power_claims(out, m, result):
+    """The rows that both powmod programs state: the power and its exponent."""
+    base, exponent = out[0], out[1]
+    return [
+        (rf"({NUMBER}) to the power ({NUMBER}),? modulo ({NUMBER})"
+         rf"|({NUMBER})\^({NUMBER}) mod(?:ulo)? ({NUMBER})",
+         lambda *g: (lambda x, e, z: None if (x, e, z) == (base, exponent, m)
+                     and pow(x, e, z) == result
+                     else f"{x}^{e} mod {z} is {pow(x, e, z)}; the program computes "
+                          f"{base}^{exponent} mod {m} = {result}")(
+             *[v for v in g if v is not None])),
+        (rf"bits of ({NUMBER})",
+         lambda e: None if e == exponent else f"the exponent is {exponent}, not {e}"),
+    ]
+
+
+def powmod_ltr_claims(out, text):
+    m, result = out[3], out[2]
+    return power_claims(out, m, result) + [
+        (r"bit that is (1)\b", lambda bit: None),  # what a set bit is
+        (rf"fits in ({NUMBER}) bits",
+         lambda n: None if n == 32 and (m - 1) ** 2 < 2 ** 31
+         else f"{m - 1}^2 does not fit in {n} signed bits"),
+    ]
+
+
+def powmod_rtl_claims(out, text):
+    exponent, m, result = out[1], out[2], out[3]
+    return power_claims(out, m, result) + [
+        (rf"by ({NUMBER}) multiplications",
+         lambda n: None if n == exponent
+         else f"the plain way makes {exponent} multiplications, not {n}"),
+    ]
+
+
+def invmod_claims(out, text):
+    a, m, inverse, verified = out[0], out[1], out[2], out[-1]
+    return [
+        (rf"(?:inverse of|multiplied by) ({NUMBER}),? modulo ({NUMBER})",
+         lambda x, z: None if (x, z) == (a, m) and a * inverse % m == 1
+         else f"the program inverts {a} modulo {m} (to {inverse}), not {x} modulo {z}"),
+        (rf"\[0, ({NUMBER})\)", lambda z: None if z == m else f"the modulus is {m}, not {z}"),
+        (rf"(?:comes down to|gives) ({NUMBER})",
+         lambda n: None if n == verified == 1 else f"the check comes to {verified}, not {n}"),
+        (rf"(?:times|coefficient of) ({NUMBER})",
+         lambda x: None if x == a else f"the number is {a}, not {x}"),
+    ]
+
+
+def digitmod_claims(out, text):
+    digits, number, m, remainders = out[:-4], out[-4], out[-3], out[-2:]
+    return [
+        (rf"(?:[Hh]olds ({NUMBER})|({NUMBER}) held) as its ({NUMBER}) decimal digits",
+         lambda *g: (lambda x, n: None if x == number == int("".join(map(str, digits))) and n == len(digits)
+         else f"the program holds {number} as {len(digits)} digits, not {x} as {n}")(
+             *[v for v in g if v is not None])),
+        (rf"modulo ({NUMBER})",
+         lambda z: None if z == m and [number % z] * 2 == remainders
+         else f"{number} mod {z} is {number % z}; the program prints {remainders} modulo {m}"),
+        (rf"modulo \d+ ({NUMBER}):",
+         lambda n: None if n == remainders.count(number % m)
+         else f"it prints the remainder {remainders.count(number % m)} times, not {n}"),
+    ]
+
+
+def fibmod_claims(out, text):
+    n, result, m = out[0], out[1], out[2]
+    return [
+        (rf"F\(({NUMBER})\) mod(?:ulo)? ({NUMBER})|the ({NUMBER})th Fibonacci number modulo ({NUMBER})",
+         lambda *g: (lambda k, z: None if (k, z) == (n, m) and fib(k) % z == result
+                     else f"F({k}) mod {z} is {fib(k) % z}; the program prints F({n}) mod {m} "
+                          f"= {result}")(*[v for v in g if v is not None])),
+        (rf"F\(0\) = (0) and F\(1\) = (1)", lambda x, y: None),  # the definition
+        (rf"below ({NUMBER})", lambda z: None if z == m else f"the modulus is {m}, not {z}"),
+        (rf"({NUMBER}) (?:passes|steps) instead of ({NUMBER})",
+         lambda p, k: None if p == n.bit_length() and k == n
+         else f"F({n}) by doubling takes {n.bit_length()} passes, one a bit of {n}, against {n} "
+              f"steps; not {p} against {k}"),
+        (rf"F\(({NUMBER})\) = ({NUMBER}) is a multiple of ({NUMBER})"
+         rf"|The ({NUMBER})th Fibonacci number, ({NUMBER}), is a multiple of ({NUMBER})",
+         lambda *g: (lambda k, v, z: None if (k, v, z) == (n, fib(n), m) and v % z == 0
+                     else f"F({k}) is {fib(k)}, which mod {z} is {fib(k) % z}")(
+             *[v for v in g if v is not None])),
+    ]
+
+
+CLAIMS = {
+    "mulmod": mulmod_claims,
+    "powmod_ltr": powmod_ltr_claims,
+    "powmod_rtl": powmod_rtl_claims,
+    "invmod": invmod_claims,
+    "digitmod": digitmod_claims,
+    "fibmod": fibmod_claims,
+}
+
+
+def anchors(problem):
+    """What to look for in a text to name the line of PROBLEM: the first
+    number it quotes with the word before it, then that number alone."""
+    quoted = re.search(r"\"([^\"]*)\"", problem)
+    token = re.search(rf"(?:(\S+) )?({NUMBER})", quoted.group(1), re.I) if quoted else None
+    if not token:
+        return []
+    return ([f"{token.group(1)} {token.group(2)}"] if token.group(1) else []) + [token.group(2)]
 
 
 def problems(program, text, printed, every_sentence=False):
     """What TEXT says of PROGRAM that is not so of what it PRINTED."""
     text = " ".join(text.split())
     found, covered = [], []
-    for pattern, check in claims_of(program, text, printed):
+    if program not in CLAIMS:
+        return [f"no claims known for {program}: its rows go in CLAIMS (tests/claims.py)"]
+    for pattern, check in CLAIMS[program](numbers(printed), text):
         for match in re.finditer(pattern, text):
             groups = [value(g) if g is not None else None for g in match.groups()]
             problem = check(*groups)

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Holds what README.md says of the programs to the programs as built: the
 opening paragraph's count of the programs, their closing wait and exit
-status; each entry under "## The programs" (its example output, byte for
+status, the width of their integers and of the unit tests' exact arithmetic
+(std::intN_t in the code), the processors (the name column of
+cmake/processors.txt) and the width of the Windows programs; each entry under "## The programs" (its example output, byte for
 byte, every number it states, by tests/claims.py, and every text it quotes);
 and the paragraph after them on a failed write (the message and the exit
 status of a program whose output goes to /dev/full, and the signal of a pipe
@@ -59,6 +61,11 @@ class Readme:
              lambda _: texts.one_character_rule(self.runs, ["two-chars"])),
             (r"exits with status (\d+)",
              lambda status: texts.status_rule(self.runs, ["eof"], status)),
+            (r"is a (\d+)-bit signed integer", lambda bits: self.width(bits, "programs")),
+            (r"leaves (\d+) bits", lambda bits: self.width(bits, "programs")),
+            (r"against exact (\d+)-bit arithmetic", lambda bits: self.width(bits, "tests")),
+            (r"every processor that Debian [^(]* ships \(((?s:.*?))\) and as", self.processors),
+            (r"as the (\d+)-bit Windows console programs", self.windows),
         ]
         for pattern, check in rows:
             pattern = pattern.replace(" ", r"\s+")
@@ -70,6 +77,88 @@ class Readme:
             problem = check(*found.groups())
             if problem:
                 self.fail(start + found.start(), problem)
+
+    def width(self, bits, of):
+        """The width of the programs' integers, all std::intN_t of one N; or
+        the widest of their unit tests'."""
+        widths = texts.integer_widths(self.runs.programs, of)
+        if of == "programs" and widths != {int(bits)}:
+            return f"{bits}-bit values; the programs' code computes in std::intN_t of N in {sorted(widths)}"
+        if of == "tests" and max(widths, default=0) != int(bits):
+            return f"exact {bits}-bit arithmetic; the unit tests' widest integers are of {max(widths, default=0)} bits"
+        return None
+
+    def processors(self, listed):
+        """The processors named, as the name column of cmake/processors.txt
+        gives them, in its order, each once; a name of several rows may add
+        their Debian names: "32-bit ARM (armhf and armel)"."""
+        rows = processor_rows()
+        names = list(dict.fromkeys(row["name"] for row in rows))
+        items = re.split(r",\s+(?![^()]*\))", " ".join(listed.split()))
+        shown = [re.sub(r" \(.*\)$", "", item) for item in items]
+        if shown != names:
+            return f"the processors {shown}; cmake/processors.txt names {names}"
+        for item in items:
+            debian = re.search(r" \((.*)\)$", item)
+            if debian:
+                name = re.sub(r" \(.*\)$", "", item)
+                said = re.split(r",\s+|\s+and\s+", debian.group(1))
+                rows_of = [row["debian"] for row in rows if row["name"] == name]
+                if said != rows_of:
+                    return f"{name} as {said}; cmake/processors.txt has it as {rows_of}"
+        return None
+
+    def windows(self, bits):
+        """The Windows programs' width, as the Windows toolchain's compiler
+        names its processor (its row of cmake/processors.txt)."""
+        toolchain = texts.code("cmake/mingw-w64-i686.cmake")
+        compiler = re.search(r"set\(CMAKE_CXX_COMPILER ([\w.+-]+?)-w64-", toolchain)
+        rows = [row for row in processor_rows()
+                if compiler and compiler.group(1) in row["processor"].split(",")]
+        if not rows:
+            return "a Windows processor that cmake/processors.txt does not name"
+        if not rows[0]["name"].startswith(f"{bits}-bit "):
+            return f"{bits}-bit Windows programs; their compiler builds for {rows[0]['name']}"
+        return None
+
+    # The CMake that each release ships (its cmake package), oldest first:
+    # the floor of the releases that the README names is the first that
+    # meets this build's.
+    RELEASES = {
+        "Debian": [("11", (3, 18)), ("12", (3, 25)), ("13", (3, 31))],
+        "Ubuntu": [("22.04", (3, 22)), ("22.10", (3, 24)), ("23.04", (3, 25)), ("23.10", (3, 27))],
+    }
+    # The CMake that reads each schema version of CMakePresets.json.
+    PRESETS = {3: (3, 21), 4: (3, 23), 5: (3, 24), 6: (3, 25), 7: (3, 27), 8: (3, 28), 9: (3, 30), 10: (3, 31)}
+
+    def releases(self):
+        """"On Debian N or later (Ubuntu N or later)": each the oldest release
+        whose CMake builds this project (cmake_minimum_required and the
+        presets' schema version); and a Debian or Ubuntu that runs this
+        check is at or above the floor that the README names for it."""
+        match = re.search(r"^On (Debian) ([\d.]+) or later \((Ubuntu) ([\d.]+) or later\)", self.text, re.M)
+        if not match:
+            self.fail(0, "README.md does not say \"On Debian N or later (Ubuntu N or later)\", which this check reads")
+            return
+        with open(os.path.join(texts.ROOT, "CMakeLists.txt")) as f:
+            needed = tuple(int(n) for n in re.search(r"cmake_minimum_required\(VERSION (\d+)\.(\d+)", f.read()).groups())
+        with open(os.path.join(texts.ROOT, "CMakePresets.json")) as f:
+            needed = max(needed, self.PRESETS[int(re.search(r'"version": (\d+)', f.read()).group(1))])
+        here = {}
+        if os.path.exists("/etc/os-release"):
+            with open("/etc/os-release") as f:
+                here = dict(re.findall(r'^(\w+)="?([^"\n]*)"?$', f.read(), re.M))
+        for at in (1, 3):
+            system, said = match.group(at), match.group(at + 1)
+            versions = [version for version, _ in self.RELEASES[system]]
+            floor = next((v for v, cmake in self.RELEASES[system] if cmake >= needed), None)
+            if said != floor:
+                self.fail(match.start(at + 1), f"{system} {said} or later; this build needs CMake "
+                          f"{needed[0]}.{needed[1]}, which {system} has from {floor or 'none of the releases above'} on")
+            running = here.get("VERSION_ID")
+            if here.get("NAME", "").startswith(system) and running in versions and said in versions \
+                    and versions.index(running) < versions.index(said):
+                self.fail(match.start(at + 1), f"{system} {said} or later, but this check runs on {system} {running}")
 
     def own_counts(self):
         """What the README counts of itself: its commands, and the kinds of
@@ -117,12 +206,12 @@ class Readme:
             # Its numbers, by claims.py, each problem at the line of the
             # first number it quotes.
             for problem in claims.problems(name, description, printed):
-                quoted = re.search(r"\"([^\"]*)\"", problem)
-                token = re.search(claims.NUMBER, quoted.group(1), re.I) if quoted else None
                 at = entry.start(2)
-                if token:
-                    found = self.text.find(token.group(0), entry.start(2), entry.end(2))
-                    at = found if found >= 0 else at
+                for anchor in claims.anchors(problem):
+                    found = self.text.find(anchor, entry.start(2), entry.end(2))
+                    if found >= 0:
+                        at = found + len(anchor) - len(claims.anchors(problem)[-1])
+                        break
                 self.fail(at, f"{name}'s entry: {problem}")
             # claims.py fails a number in the description that it does not
             # read; the quotes are read below.
@@ -131,7 +220,7 @@ class Readme:
             for match in re.finditer(r"`([^`]*)`|\"([^\"]*)\"", description):
                 quoted = match.group(1) if match.group(1) is not None else match.group(2)
                 if description[:match.start()].endswith("the native "):
-                    problem = self.operator(name, quoted)
+                    problem = self.operator(name, quoted, description)
                 else:
                     problem = texts.quoted_rule(self.runs.only(name), [], quoted)
                 if problem:
@@ -139,13 +228,22 @@ class Readme:
                 covered.append((entry.start(2) + match.start(), entry.start(2) + match.end()))
         self.after(section, entries, covered, build, emulator)
 
-    @staticmethod
-    def operator(name, operator):
-        """A C++ operator that the entry says the program uses, in its routines."""
+    # What each C++ operator of arithmetic computes, as an entry names it.
+    OPERATORS = {"%": "remainder", "/": "quotient", "*": "product", "+": "sum", "-": "difference"}
+
+    @classmethod
+    def operator(cls, name, operator, description):
+        """A C++ operator that the entry says the program uses: one that
+        computes what the entry names, in the code of its routines."""
+        computes = cls.OPERATORS.get(operator)
+        if computes is None or not re.search(rf"\b{computes}\b", description):
+            named = sorted(op for op, what in cls.OPERATORS.items() if re.search(rf"\b{what}\b", description))
+            return f"the operator {operator}; the entry names what {' '.join(named) or 'no operator'} computes"
         with open(os.path.join(texts.ROOT, name, name + ".hpp")) as f:
-            if f" {operator} " in f.read():
-                return None
-        return f"the operator {operator}, which {name}/{name}.hpp does not use"
+            code = re.sub(r"//[^\n]*", "", f.read())
+        if f" {operator} " not in code:
+            return f"the operator {operator}, which the code of {name}/{name}.hpp does not use"
+        return None
 
     def after(self, section, entries, covered, build, emulator):
         """The section's text outside the entries: the line-end mark, and the
@@ -189,6 +287,16 @@ class Readme:
         return None
 
 
+def processor_rows():
+    """The rows of cmake/processors.txt, each as {column: value}."""
+    with open(os.path.join(texts.ROOT, "cmake", "processors.txt")) as f:
+        lines = f.read().splitlines()
+    header = [line for line in lines if re.match(r"^# debian +\|", line)][0]
+    columns = [c.strip() for c in header[1:].split("|")]
+    return [dict(zip(columns, (c.strip() for c in line.split("|"))))
+            for line in lines if line.strip() and not line.startswith("#")]
+
+
 def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
@@ -197,6 +305,7 @@ def main():
     readme = Readme(readme_path, runs)
     readme.opening()
     readme.own_counts()
+    readme.releases()
     readme.programs(build, emulator)
     for line, problem in sorted(readme.problems):
         print(f"FAIL [README.md:{line}]: {problem}", file=sys.stderr)

@@ -182,6 +182,15 @@ def one_line_rule(runs, cases):
     return None
 
 
+def whole_texts(printed):
+    """The texts of PRINTED that a quote may be: each line, each line without
+    the spaces around it, and each run of words (letters, one space between
+    two), whole. A part of a run ("Inverse" of "Inverse de") is none."""
+    lines = printed.split("\n")
+    return (set(lines) | {line.strip() for line in lines}
+            | set(re.findall(r"[^\W\d_]+(?: [^\W\d_]+)*", printed))) - {""}
+
+
 def quoted_rule(runs, cases, quoted):
     if cases:
         # A line that the first program writes in its cases (the texts quote
@@ -192,18 +201,47 @@ def quoted_rule(runs, cases, quoted):
         if quoted not in lines | reasons:
             return f"\"{quoted}\"; {runs.programs[0]} writes {sorted(lines) or 'nothing'} in its cases"
         return None
-    # No case: a text the programs print, or one that only a fault would
-    # print, which then stands in a program as built.
+    # No case: a whole text of what a program prints, or one that only a
+    # fault would print, which then stands in a program as built.
     printed = [runs.run(p, "eof")[2].decode() for p in runs.programs]
-    if any(quoted in text for text in printed):
+    if any(quoted in whole_texts(text) for text in printed):
         return None
     if any(b"\0" + quoted.encode() + b"\0" in binary or quoted.encode() + b"\0" in binary
            for binary in runs.binaries()):
         return None
-    return f"\"{quoted}\", which no program prints or holds"
+    return f"\"{quoted}\", which is no whole line or run of words that a program prints, nor a text it holds"
+
+
+def code(path):
+    """The source at PATH, from the top of the tree, without its // comments."""
+    with open(os.path.join(ROOT, path)) as f:
+        return re.sub(r"//[^\n]*", "", f.read())
+
+
+def integer_widths(programs, of):
+    """The widths N of the std::intN_t in the programs' code (main.cpp and
+    its header), or in their unit tests' (NAME_test.cpp and the helpers it
+    includes from tests/)."""
+    widths = set()
+    for name in programs:
+        paths = [f"{name}/main.cpp", f"{name}/{name}.hpp"]
+        if of == "tests":
+            paths = [f"{name}/{name}_test.cpp"]
+            paths += re.findall(r'^#include "(tests/[^"]+)"', code(paths[0]), re.M)
+        for path in paths:
+            widths |= {int(n) for n in re.findall(r"\bstd::u?int(\d+)_t\b", code(path))}
+    return widths
+
+
+def width_rule(runs, cases, bits):
+    widths = integer_widths(runs.programs, "programs")
+    if widths != {int(bits)}:
+        return f"{bits} bits; the programs' code computes in std::intN_t of N in {sorted(widths)}"
+    return None
 
 
 RULES = [
+    (r"\bfits in (\d+) bits\b", width_rule),
     (r"\b(?:exit )?status (\d+)", status_rule),
     (r"\b(SIG[A-Z0-9]+)\b", signal_rule),
     (r"\bone character\b", one_character_rule),
@@ -275,10 +313,8 @@ def check_programs(runs):
             for problem in claims.problems(program, text, printed, every_sentence):
                 # The line of the first number the problem quotes, or the entry's.
                 where = at[0][0]
-                quoted = re.search(r"\"([^\"]*)\"", problem)
-                token = re.search(claims.NUMBER, quoted.group(1), re.I) if quoted else None
-                if token:
-                    where = next((n for n, line in at if token.group(0) in line), where)
+                for anchor in reversed(claims.anchors(problem)):
+                    where = next((n for n, line in at if anchor in line), where)
                 problems.append(f"{PROGRAMS}:{where}: {program}'s entry: {problem}")
     for program in entries:
         if program not in runs.programs:
