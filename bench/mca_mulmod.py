@@ -30,26 +30,40 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(ROOT, "tests"))
-from mulmod_loop_shape import ROUTINE, architecture, functions  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tests", "mulmod_loop"))
+from mulmod_loop_shape import architecture, disassemble, functions, routine, turn_of  # noqa: E402
 
 ITERATIONS = 1000
-# Per machine: its cross preset (whose triple CMakePresets.json gives),
-# llvm-mca triple (ARM code and, for a Thumb-2 program, Thumb's), the names
-# uname -m gives it, its cores with a model, and its programs besides the C++
-# passes.
+MOST_AT_HOME = 1.3  # cycles per pass on the core a pass file was laid for
+# Per machine: the file formats objdump names its programs by, each with its
+# llvm-mca triple (a Thumb-2 program takes the second ARM one), the names
+# uname -m gives it, its cores with a model (the first the one its passes
+# were laid for), its shipped programs and the C++ passes, each as a path
+# under build/ (its preset's folder first).
 MACHINES = {
-    "aarch64": ("linux-arm64", ("aarch64", None), ("aarch64", "arm64"),
+    "x86": ({"elf64-x86-64": "x86_64", "elf32-i386": "i686"}, ("x86_64",),
+            ("znver4", "znver3", "skylake"),
+            (("mulmod's passes (mulmod_adding_x86.hpp), 64-bit", "default/mulmod"),
+             ("mulmod's passes, 32-bit", "linux-x86/mulmod"),
+             ("the C++ passes, GCC 12", "default/tests/mulmod_loop/mulmod_shape_probe_cpp"))),
+    "aarch64": ({"elf64-littleaarch64": "aarch64"}, ("aarch64", "arm64"),
                 ("neoverse-v2", "neoverse-v1", "neoverse-n1", "cortex-a76", "cortex-a55"),
-                (("mulmod's passes (mulmod_adding_aarch64.hpp)", "mulmod"),)),
-    "arm": ("linux-armhf", ("armv7", "thumbv7"), ("armv7l", "armv8l"),
+                (("mulmod's passes (mulmod_adding_aarch64.hpp)", "linux-arm64/mulmod"),
+                 ("the C++ passes, Clang 19",
+                  "linux-arm64/tests/mulmod_loop/mulmod_shape_probe_cpp"))),
+    "arm": ({"elf32-littlearm": "armv7", "thumb": "thumbv7"}, ("armv7l", "armv8l"),
             ("cortex-a72", "cortex-a57", "cortex-a15", "cortex-a9"),
-            (("mulmod's passes (mulmod_adding_arm.hpp), ARM code", "mulmod"),
-             ("mulmod's passes, Thumb-2 code", "tests/mulmod_thumb"))),
-    "riscv64": ("linux-riscv64", ("riscv64", None), ("riscv64",),
-                ("sifive-u74", "sifive-p670", "sifive-p450"),
-                (("mulmod's passes (mulmod_adding_riscv64.hpp)", "mulmod"),)),
+            (("mulmod's passes (mulmod_adding_arm.hpp), ARM code", "linux-armhf/mulmod"),
+             ("mulmod's passes, Thumb-2 code", "linux-armhf/tests/mulmod_loop/mulmod_thumb"),
+             ("the C++ passes, Clang 19",
+              "linux-armhf/tests/mulmod_loop/mulmod_shape_probe_cpp"))),
+    "riscv64": ({"elf64-littleriscv": "riscv64"}, ("riscv64",),
+                ("sifive-p670", "sifive-u74", "sifive-p450"),
+                (("mulmod's passes (mulmod_adding_riscv64.hpp)", "linux-riscv64/mulmod"),
+                 ("the C++ passes, Clang 19",
+                  "linux-riscv64/tests/mulmod_loop/mulmod_shape_probe_cpp"))),
 }
+SHIPPED = "mulmod's passes"  # how the shipped rows' names begin
 
 
 def tool(setting, *names):
@@ -60,26 +74,25 @@ def tool(setting, *names):
 
 
 def widest_loop(objdump, program):
-    """The instructions of the widest loop of mul_mod_adding in PROGRAM, its
-    passes, and whether it is Thumb code."""
-    text = subprocess.run([objdump, "-d", "-w", "--no-show-raw-insn", program], check=True,
-                          capture_output=True, text=True).stdout
+    """The instructions of mul_mod_adding's turn in PROGRAM (its widest loop),
+    its passes, and its file format ("thumb" for Thumb code)."""
+    text = disassemble(objdump, program)
     arch = architecture(text)
-    code = next((body for name, body in functions(text, arch).items()
-                 if name.lstrip("_") == ROUTINE.lstrip("_")), None)
+    _, code = routine(functions(text, arch))
     if not code:
         sys.exit(f"mca_mulmod.py: no mul_mod_adding in {program}")
-    spans = [(i.target, i.address) for i in code
-             if i.kind in ("branch", "jump") and i.target is not None and i.target <= i.address]
-    if not spans:
+    body = turn_of(code)
+    if not body:
         sys.exit(f"mca_mulmod.py: no loop in {program}'s mul_mod_adding")
-    first, last = max(spans, key=lambda span: span[1] - span[0])
-    body = [i for i in code if first <= i.address <= last]
-    selects = sum(i.select for i in body)
-    steps = sum(i.kind == "step" for i in body)
+    # A compiler's loop makes one pass a turn; the hand-laid ones, a pass a
+    # step.
+    steps = sum(i.kind == "addsub" and not i.immediate for i in body)
+    passes = steps if steps > 1 else 1
+    kind = re.search(r"file format (\S+)", text).group(1)
     # Thumb code has 2-byte instructions: some address is not a multiple of 4.
-    thumb = any(i.address % 4 for i in code)
-    return body, selects or steps, thumb
+    if kind == "elf32-littlearm" and any(i.address % 4 for i in code):
+        kind = "thumb"
+    return body, passes, kind
 
 
 def assembly(body):
@@ -98,32 +111,78 @@ def cycles_per_pass(mca, triple, text, core, passes):
     return total / ITERATIONS / passes
 
 
+def machine_of(kind):
+    return next(name for name, machine in MACHINES.items() if kind in machine[0])
+
+
+def table(machine):
+    """The cores of MACHINE's table in README.md, and its rows' figures."""
+    with open(os.path.join(HERE, "README.md")) as f:
+        readme = f.read()
+    region = re.search(rf"<!-- begin mca {machine} -->\n(.*?)<!-- end mca {machine} -->", readme, re.S)
+    if not region:
+        sys.exit(f"mca_mulmod.py: bench/README.md has no mca {machine} region")
+    lines = [line for line in region.group(1).splitlines() if line.startswith("| ")]
+    cores = [c.strip() for c in lines[0].strip("|").split("|")[2:]]
+    rows = {}
+    for line in lines[1:]:
+        cells = [c.strip() for c in line.strip("|").split("|")]
+        rows[cells[0]] = dict(zip(cores, map(float, cells[2:])))
+    return cores, rows
+
+
+def check(objdump, mca, program):
+    """Fails PROGRAM's turn where a core of its machine's table runs it slower
+    than the table's best shipped figure, or the core its passes were laid
+    for slower than MOST_AT_HOME cycles per pass."""
+    body, passes, kind = widest_loop(objdump, program)
+    machine = machine_of(kind)
+    cores, rows = table(machine)
+    home = MACHINES[machine][2][0]
+    failures = []
+    for core in cores:
+        figure = cycles_per_pass(mca, MACHINES[machine][0][kind], assembly(body), core, passes)
+        best = min(row[core] for name, row in rows.items() if name.startswith(SHIPPED))
+        bound = min(best, MOST_AT_HOME) if core == home else best
+        print(f"{core}: {figure:.2f} cycles per pass (at most {bound:.2f})")
+        if round(figure, 2) > bound:
+            failures.append(core)
+    if failures:
+        print(f"FAIL [{program}] cost: slower than bench/README.md's mca {machine} table on "
+              + ", ".join(failures), file=sys.stderr)
+        return 1
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--machine", choices=sorted(MACHINES), default="aarch64")
     parser.add_argument("--out", default=HERE, help="where README.md and results/ go")
+    parser.add_argument("--check", metavar="PROGRAM",
+                        help="hold PROGRAM's turn to its machine's table, and write nothing")
     parser.add_argument("programs", nargs="*", metavar="NAME=PROGRAM")
     args = parser.parse_args()
-    preset, (mca_triple, thumb_triple), native_names, cores, shipped = MACHINES[args.machine]
-    with open(os.path.join(ROOT, "CMakePresets.json")) as f:
-        cross = next(p["cacheVariables"]["MODARITH_TRIPLE"] for p in json.load(f)["configurePresets"]
-                     if p["name"] == preset)
-    build = os.path.join(ROOT, "build", preset)
-    programs = [p.split("=", 1) for p in args.programs] or [
-        (name, os.path.join(build, program)) for name, program in shipped] + [
-        ("the C++ passes, Clang 19", os.path.join(build, "tests", "mulmod_shape_probe_cpp"))]
-    native = platform.machine() in native_names
-    objdump = tool("OBJDUMP", f"{cross}-objdump", "objdump" if native else None)
     mca = tool("MCA", "llvm-mca-19", "llvm-mca")
+    if args.check:
+        return check(tool("OBJDUMP", "objdump"), mca, args.check)
+    kinds, native_names, cores, shipped = MACHINES[args.machine]
+    with open(os.path.join(ROOT, "CMakePresets.json")) as f:
+        presets = {p["name"]: p.get("cacheVariables", {}) for p in json.load(f)["configurePresets"]}
+    preset = shipped[0][1].split("/")[0]
+    cross = presets[preset].get("MODARITH_TRIPLE")
+    build = os.path.join(ROOT, "build")
+    programs = [p.split("=", 1) for p in args.programs] or [
+        (name, os.path.join(build, program)) for name, program in shipped]
+    native = platform.machine() in native_names
+    objdump = tool("OBJDUMP", f"{cross}-objdump" if cross else None, "objdump" if native else None)
     version = subprocess.run([mca, "--version"], capture_output=True, text=True).stdout
     version = re.search(r"LLVM version (\S+)", version).group(1)
 
     rows = []
     for name, program in programs:
-        body, passes, thumb = widest_loop(objdump, program)
-        triple = thumb_triple if thumb and thumb_triple else mca_triple
+        body, passes, kind = widest_loop(objdump, program)
         text = assembly(body)
-        figures = {core: cycles_per_pass(mca, triple, text, core, passes) for core in cores}
+        figures = {core: cycles_per_pass(mca, kinds[kind], text, core, passes) for core in cores}
         where = os.path.abspath(program)
         where = os.path.relpath(where, ROOT) if where.startswith(ROOT + os.sep) else program
         rows.append({"name": name, "program": where,
@@ -135,11 +194,11 @@ def main():
     with open(os.path.join(args.out, "results", f"mca-{args.machine}.json"), "w") as f:
         json.dump({"llvm_mca": version, "iterations": ITERATIONS, "rows": rows}, f, indent=1)
         f.write("\n")
-    table = [f"llvm-mca {version}'s estimate, in cycles per pass (a model, not a measurement):", "",
+    lines = [f"llvm-mca {version}'s estimate, in cycles per pass (a model, not a measurement):", "",
              "| loop | instructions, passes | " + " | ".join(cores) + " |",
              "|---|---:|" + "---:|" * len(cores)]
     for row in rows:
-        table.append(f"| {row['name']} | {row['instructions']}, {row['passes']} | "
+        lines.append(f"| {row['name']} | {row['instructions']}, {row['passes']} | "
                      + " | ".join(f"{row['cycles'][core]:.2f}" for core in cores) + " |")
     with open(os.path.join(HERE, "README.md")) as f:
         readme = f.read()
@@ -147,7 +206,7 @@ def main():
                         re.S)
     if not region.search(readme):
         sys.exit(f"mca_mulmod.py: bench/README.md has no mca {args.machine} region")
-    readme = region.sub(lambda m: m.group(1) + "\n".join(table) + "\n" + m.group(2), readme)
+    readme = region.sub(lambda m: m.group(1) + "\n".join(lines) + "\n" + m.group(2), readme)
     with open(os.path.join(args.out, "README.md"), "w") as f:
         f.write(readme)
     print(f"wrote {os.path.join(args.out, 'README.md')}")
