@@ -41,7 +41,8 @@ MOST_AT_HOME = 1.3  # cycles per pass on the core a pass file was laid for
 # were laid for), its shipped programs and the C++ passes, each as a path
 # under build/ (its preset's folder first).
 MACHINES = {
-    "x86": ({"elf64-x86-64": "x86_64", "elf32-i386": "i686"}, ("x86_64",),
+    "x86": ({"elf64-x86-64": "x86_64", "elf32-i386": "i686", "pei-i386": "i686",
+             "pei-x86-64": "x86_64"}, ("x86_64",),
             ("znver4", "znver3", "skylake"),
             (("mulmod's passes (mulmod_adding_x86.hpp), 64-bit", "default/mulmod"),
              ("mulmod's passes, 32-bit", "linux-x86/mulmod"),
@@ -54,7 +55,7 @@ MACHINES = {
     "arm": ({"elf32-littlearm": "armv7", "thumb": "thumbv7"}, ("armv7l", "armv8l"),
             ("cortex-a72", "cortex-a57", "cortex-a15", "cortex-a9"),
             (("mulmod's passes (mulmod_adding_arm.hpp), ARM code", "linux-armhf/mulmod"),
-             ("mulmod's passes, Thumb-2 code", "linux-armhf/tests/mulmod_loop/mulmod_thumb"),
+             ("mulmod's passes, Thumb-2 code", "linux-armhf/tests/mulmod_thumb"),
              ("the C++ passes, Clang 19",
               "linux-armhf/tests/mulmod_loop/mulmod_shape_probe_cpp"))),
     "riscv64": ({"elf64-littleriscv": "riscv64"}, ("riscv64",),

@@ -1,5 +1,5 @@
 // mul_mod_adding's passes in 64-bit RISC-V assembly, base instructions only
-// (RV64I, none compressed), for compilers that take GNU-style inline assembly
+// (RV64I, the turn not compressed), for compilers that take GNU-style inline assembly
 // (GCC, Clang). The same passes as mul_mod_adding_portable in mulmod.hpp,
 // which states them; this file only lays them out, so that a pass costs its
 // addition alone.
@@ -79,8 +79,6 @@
   std::int32_t turns = n / 8 + (n % 8 != 0 ? 1 : 0);
   std::int32_t skip = (8 - n % 8) % 8;
   asm volatile(
-      ".option push\n\t"
-      ".option norvc\n\t"
       "sext.w %[s], %[s]\n\t"
       "sext.w %[m_minus_a], %[m_minus_a]\n\t"
       "sext.w %[turns], %[turns]\n\t"
@@ -90,7 +88,12 @@
       MULMOD_ENTER(1)
       "3:\n\t"
       MULMOD_ENTER(2)
-      ".p2align 4\n"  // after a jump: this padding never runs
+      // After a jump: this padding never runs. It is laid out with the
+      // compressed nops allowed, as the linker's relaxation needs where the
+      // code before it is compressed; the turn is not.
+      ".p2align 4\n\t"
+      ".option push\n\t"
+      ".option norvc\n"
       MULMOD_ADD_PASS(0, 1) MULMOD_ADD_PASS(1, 2) MULMOD_ADD_PASS(2, 3) MULMOD_ADD_PASS(3, 4)
       MULMOD_ADD_PASS(4, 5) MULMOD_ADD_PASS(5, 6) MULMOD_ADD_PASS(6, 7)
       "17:\n\t"  // the turn's last pass, then the next turn's first comparison

@@ -65,7 +65,7 @@ class Instruction:
 
     def __init__(self, address, mnemonic, operands):
         self.address, self.mnemonic, self.operands = address, mnemonic, operands
-        # addsub, compare, branch (conditional), jump, indirect, return, call, nop, other
+        # addsub, compare, branch (conditional), jump, indirect, return, call, nop, trap, other
         self.kind = "other"
         self.writes = ()  # the register an addsub writes
         self.reads = ()  # the registers an addsub, a comparison or a branch reads
@@ -159,6 +159,8 @@ class X86(Machine):
                        for r in re.findall(cls.register, i.operands))
         if m in ("nop", "nopw", "nopl"):
             i.kind = "nop"
+        elif m in ("ud2", "ud1", "hlt", "int3"):
+            i.kind = "trap"
         elif re.fullmatch(r"(bnd |notrack )?jmp[lq]?", m) or m in ("notrack", "bnd"):
             i.kind = "indirect" if "*" in i.operands or m in ("notrack", "bnd") else "jump"
         elif re.fullmatch(r"j(n?[abceglosz]|n?[abgl]e|p[eo]?|np)", m):
@@ -194,6 +196,8 @@ class AArch64(Machine):
         i.narrow = not re.search(r"\bx(\d+|zr)\b", i.operands)
         if m == "nop":
             i.kind = "nop"
+        elif m in ("brk", "udf", "hlt"):
+            i.kind = "trap"
         elif m == "b":
             i.kind = "jump"
         elif m in ("br", "blr", "braa", "brab", "blraa", "blrab"):
@@ -226,6 +230,8 @@ class Arm(Machine):
         i.memory = "[" in i.operands
         if base == "nop":
             i.kind = "nop"
+        elif base in ("udf", "bkpt"):
+            i.kind = "trap"
         elif base == "b":
             i.kind = "jump"
         elif re.fullmatch(rf"b{cls.conditions}", base):
@@ -262,6 +268,8 @@ class RiscV64(Machine):
         i.memory = "(" in i.operands
         if m == "nop":
             i.kind = "nop"
+        elif m in ("unimp", "ebreak", "c.unimp"):
+            i.kind = "trap"
         elif m == "j":
             i.kind = "jump"
         elif re.fullmatch(r"b(eq|ne|lt|ge|ltu|geu|gt|le|gtu|leu)", m) and len(ops) == 3:
@@ -339,7 +347,7 @@ def flow(code):
         nexts = []
         if i.kind in ("branch", "jump"):
             nexts.append(at.get(i.target))
-        if i.kind not in ("jump", "indirect", "return") or i.conditional:
+        if i.kind not in ("jump", "indirect", "return", "trap") or i.conditional:
             nexts.append(index + 1 if index + 1 < len(code) else None)
         successors.append(nexts)
     return successors
