@@ -49,7 +49,7 @@
   "%{disp32%} jl 1" #next "b\n\t" MULMOD_NOP11 MULMOD_NOP11 ".p2align 5\n"
 // (The .p2align after each block's padding adds nothing while the block is
 // 32 bytes; should an assembler ever encode one longer, it keeps the layout,
-// and tests/mulmod_loop_shape.py sees the padding that then runs.)
+// and tests/mulmod_loop/mulmod_loop_shape.py sees the padding that then runs.)
 
 // The branches into pass skip of a column (1 adds, 2 subtracts).
 #define MULMOD_ENTER(column) \

@@ -466,8 +466,14 @@ def check(arch, found):
                for n, body in found.items() if n.lstrip("_") == "main" for i in body):
         return [("called", "main does not call mul_mod_adding")], 0
     successors = flow(code)
+    reached, pending = set(), [0]
+    while pending:  # from the entry (the padding after the end is never reached)
+        k = pending.pop()
+        if k is not None and k not in reached:
+            reached.add(k)
+            pending.extend(successors[k])
     left = [code[k] for k, nexts in enumerate(successors)
-            if code[k].kind == "indirect" or None in nexts and code[k].kind != "return"]
+            if code[k].kind == "indirect" or k in reached and None in nexts]
     if left:
         return [("indirect", f"{i} jumps indirectly or out of mul_mod_adding") for i in left], 0
     parts = loops(successors)
