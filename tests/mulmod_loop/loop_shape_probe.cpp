@@ -311,15 +311,17 @@ namespace shipped {
 std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n, std::int32_t m);
 #define PROBE_TEXT(x) #x
 #define PROBE_NAME(prefix) PROBE_TEXT(prefix) "_Z14mul_mod_addingiii"
-#if defined(_WIN32)
-#define PROBE_SECTION ".pushsection .text$probe_empty,\"x\"\n"
+#if defined(_WIN32)  // GNU as for Windows has no .pushsection
+#define PROBE_SECTION ".section .text$probe_empty,\"x\"\n"
+#define PROBE_BACK ".text\n"
 #else
 #define PROBE_SECTION ".pushsection .text.probe_empty,\"ax\"\n"
+#define PROBE_BACK ".popsection\n"
 #endif
 asm(PROBE_SECTION ".globl " PROBE_NAME(__USER_LABEL_PREFIX__) "\n" PROBE_NAME(
     __USER_LABEL_PREFIX__) ":\n"
                            ".zero 64\n"
-                           ".popsection\n");
+                           PROBE_BACK);
 #else
 #if defined(PROBE_inlined)
 [[gnu::always_inline]] inline
