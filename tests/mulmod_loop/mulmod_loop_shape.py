@@ -76,6 +76,7 @@ class Instruction:
         self.narrow = True  # works on 32 bits
         self.target = None  # a branch's or jump's destination
         self.token = None
+        self.counting = False  # a counter step that branches too (bdnz, brct)
 
     def __str__(self):
         return f"{self.mnemonic} {self.operands}".strip() + f" at {self.address:x}"
@@ -289,11 +290,169 @@ class RiscV64(Machine):
             i.kind = "other"
 
 
+class Power(Machine):
+    """64-bit POWER, little-endian. The comparisons and the record forms
+    (add., addic.) set condition register field 0, which the branches read;
+    a comparison or branch on another field is in no clause. bdnz and bdz
+    step the count register and branch on it: a counter step and its X."""
+    name = "POWER"
+    register = r"\b(?:r\d+|ctr)\b"
+    comment = "#"
+
+    @classmethod
+    def read(cls, i):
+        m, ops = i.mnemonic, cls.operands_of(i.operands)
+        m = m.rstrip("+-")  # branch hints
+        i.memory = "(" in i.operands
+        field0 = not re.match(r"cr[1-7]", i.operands)
+        if m == "nop":
+            i.kind = "nop"
+        elif m in ("trap", "tw", "td", "twi", "tdi", "attn"):
+            i.kind = "trap"
+        elif m == "b":
+            i.kind = "jump"
+        elif m in ("bctr", "bctrl", "bcctr", "bcctrl"):
+            i.kind = "indirect"
+        elif m == "blr":
+            i.kind = "return"
+        elif re.fullmatch(r"b(eq|ne|lt|ge|gt|le|so|ns)lr", m) and field0:
+            i.kind, i.conditional = "return", True
+        elif re.fullmatch(r"b(eq|ne|lt|ge|gt|le|so|ns)", m) and field0:
+            i.kind, i.flags = "branch", True
+        elif m in ("bdnz", "bdz"):
+            i.kind, i.writes, i.reads, i.immediate = "addsub", ("ctr",), ("ctr",), True
+            i.counting = True
+        elif m == "bl":
+            i.kind = "call"
+        elif m in ("cmpw", "cmpd") and field0:
+            cls.compare(i, i.operands)
+            i.narrow = m == "cmpw"
+        elif m in ("add", "add.", "addi", "addic."):
+            cls.addsub(i, ops[0], ops[1:], m.endswith("."))
+        elif m in ("subf", "subf."):  # subf d, a, b: d = b - a
+            cls.addsub(i, ops[0], [ops[2], ops[1]] if len(ops) == 3 else ops, m.endswith("."))
+
+
+class Z(Machine):
+    """IBM Z (s390x). Its arithmetic sets the condition code, which the
+    branches read; crj and cij compare and branch in one, as RISC-V's
+    branches do; brct steps a counter and branches on it."""
+    name = "IBM Z"
+    register = r"%r\d+"
+    comment = "#"
+    conditions = r"(o|h|nle|l|nhe|lh|ne|nz|e|z|nlh|he|nl|le|nh|no|p|m|nm|np)"
+
+    @classmethod
+    def read(cls, i):
+        m, ops = i.mnemonic, cls.operands_of(i.operands)
+        i.memory = "(" in i.operands
+        i.narrow = not re.fullmatch(r"[a-z]+g[a-z]*", m) or m in ("j", "jg")
+        if m in ("nop", "nopr", "jnop", "jgnop"):
+            i.kind = "nop"
+        elif m in ("j", "jg"):
+            i.kind = "jump"
+        elif re.fullmatch(rf"jg?{cls.conditions}", m):
+            i.kind, i.flags = "branch", True
+        elif re.fullmatch(rf"c[lg]*rj{cls.conditions}", m) and len(ops) == 3:
+            i.kind, i.reads = "branch", tuple(cls.registers(",".join(ops[:2])))
+            i.narrow = "g" not in m
+        elif re.fullmatch(rf"c[lg]*ij{cls.conditions}", m) and len(ops) == 3:
+            i.kind, i.reads = "branch", tuple(cls.registers(ops[0])) + ("zero",)
+            if ops[1] != "0":
+                i.kind = "other"
+        elif m in ("brct", "brctg") and len(ops) == 2:
+            i.kind, i.writes, i.reads, i.immediate = "addsub", tuple(cls.registers(ops[0])), (), True
+            i.reads, i.counting = i.writes, True
+        elif m == "br" and i.operands == "%r14":
+            i.kind = "return"
+        elif re.fullmatch(rf"b{cls.conditions}r", m) and ops[-1] == "%r14":
+            i.kind, i.conditional = "return", True
+        elif m in ("br", "basr", "bcr", "bc", "bas", "bal", "balr") or re.fullmatch(
+                rf"b{cls.conditions}r?", m):
+            i.kind = "indirect"
+        elif m in ("brasl", "bras"):
+            i.kind = "call"
+        elif m in ("cr", "cgr"):
+            cls.compare(i, i.operands)
+        elif m in ("ar", "sr", "agr", "sgr") and len(ops) == 2:
+            cls.addsub(i, ops[0], ops, True)
+        elif m in ("ark", "srk", "agrk", "sgrk") and len(ops) == 3:
+            cls.addsub(i, ops[0], ops[1:], True)
+        elif m in ("ahi", "aghi", "afi", "agfi") and len(ops) == 2:
+            cls.addsub(i, ops[0], ops, True)
+        elif m in ("ahik", "aghik") and len(ops) == 3:
+            cls.addsub(i, ops[0], ops[1:], True)
+        if i.kind == "branch" and len(i.reads) not in (0, 2):
+            i.kind = "other"
+
+
+class Mips(Machine):
+    """MIPS, 64-bit (n64) or 32-bit (o32), little-endian. No flags: slt and
+    sltu set a register that the next branch compares with zero, which
+    stands for the comparison's flags. Each branch's delay slot runs before
+    the branch takes effect, so the reader moves it ahead of the branch
+    (a nop stays after); a slot that writes what its branch reads, a branch
+    in a slot, and the "likely" branches, whose slots run on one path only,
+    are in no clause."""
+    name = "MIPS"
+    register = r"\b(?:zero|at|v[01]|a[0-7]|t\d|s[0-8]|k[01]|gp|sp|fp|ra)\b"
+    comment = "#"
+
+    @classmethod
+    def read(cls, i):
+        m, ops = i.mnemonic, cls.operands_of(i.operands)
+        i.memory = "(" in i.operands
+        if m in ("nop", "ssnop"):
+            i.kind = "nop"
+        elif m in ("break", "teq", "sdbbp"):
+            i.kind = "trap"
+        elif m in ("b", "j"):
+            i.kind = "jump"
+        elif re.fullmatch(r"b(eq|ne)", m) and len(ops) == 3:
+            i.kind, i.reads = "branch", tuple(cls.registers(",".join(ops[:2])))
+        elif re.fullmatch(r"b(eq|ne|lt|ge|le|gt)z", m) and len(ops) == 2:
+            i.kind, i.reads = "branch", tuple(cls.registers(ops[0])) + ("zero",)
+        elif m == "jr" and i.operands == "ra":
+            i.kind = "return"
+        elif m in ("jr", "jalr", "jr.hb", "jalr.hb"):
+            i.kind = "indirect"
+        elif m in ("jal", "bal"):
+            i.kind = "call"
+        elif m in ("slt", "sltu") and len(ops) == 3 and len(cls.registers(",".join(ops[1:]))) == 2:
+            i.kind, i.writes, i.reads = "compare", tuple(cls.registers(ops[0])), tuple(
+                cls.registers(",".join(ops[1:])))
+        elif m in ("addu", "subu", "daddu", "dsubu", "addiu", "daddiu") and len(ops) == 3:
+            cls.addsub(i, ops[0], ops[1:], False)
+            i.narrow = not m.startswith("d")
+        if i.kind == "branch" and "zero" in i.reads and i.reads[0] == "zero":
+            i.kind = "jump" if m == "beq" and i.reads == ("zero", "zero") else i.kind
+
+    @staticmethod
+    def slots(code):
+        """Moves each branch's delay slot ahead of it (a nop stays after),
+        giving the slot the branch's address, so that a branch to it lands
+        where the pair starts."""
+        k = 0
+        while k < len(code) - 1:
+            i, slot = code[k], code[k + 1]
+            if i.kind in ("branch", "jump", "return", "indirect", "call"):
+                if slot.kind in ("branch", "jump", "return", "indirect", "call") or set(
+                        slot.writes) & set(i.reads):
+                    i.kind = "other"
+                elif slot.kind != "nop":
+                    i.address, slot.address = slot.address, i.address
+                    code[k], code[k + 1] = slot, i
+                k += 2
+            else:
+                k += 1
+
+
 # The reader of each kind of machine code, by objdump's "file format".
 READERS = {
     "elf64-x86-64": X86, "elf32-i386": X86, "elf32-x86-64": X86, "pei-i386": X86,
     "pei-x86-64": X86, "elf64-littleaarch64": AArch64, "elf32-littlearm": Arm,
-    "elf64-littleriscv": RiscV64,
+    "elf64-littleriscv": RiscV64, "elf64-powerpcle": Power, "elf64-s390": Z,
+    "elf64-tradlittlemips": Mips, "elf32-tradlittlemips": Mips,
 }
 
 
@@ -325,11 +484,14 @@ def functions(disassembly, arch):
             operands = re.sub(r"([0-9a-f])<", r"\1 <", operands)
             i = Instruction(int(instruction.group(1), 16), mnemonic, operands)
             arch.read(i)
-            if i.kind in ("branch", "jump"):
+            if i.kind in ("branch", "jump") or i.counting:
                 match = re.search(r"(?:^|[ ,])(?:0x)?([0-9a-f]+) <", operands)
                 i.target = int(match.group(1), 16) if match else None
                 i.memory = False  # the destination is no operand in memory
             current.append(i)
+    for body in found.values():
+        if hasattr(arch, "slots"):
+            arch.slots(body)
     return found
 
 
@@ -345,7 +507,7 @@ def flow(code):
     successors = []
     for index, i in enumerate(code):
         nexts = []
-        if i.kind in ("branch", "jump"):
+        if i.kind in ("branch", "jump") or i.counting:
             nexts.append(at.get(i.target))
         if i.kind not in ("jump", "indirect", "return", "trap") or i.conditional:
             nexts.append(index + 1 if index + 1 < len(code) else None)
@@ -437,6 +599,9 @@ def tokens(arch, code, turn):
     for i in steps:
         if sorted(i.reads).count(s) != 1 or len(i.reads) != 2:
             failures.append(("one-s", f"{i} does not add another register to s"))
+    for i in instructions:
+        if i.token == "C" and s in i.writes:
+            failures.append(("one-s", f"{i} writes s, and is no step"))
     if failures:
         return failures, s
     counted = [i for i in instructions if i.token == "K"]
@@ -487,31 +652,40 @@ def check(arch, found):
     if failures:
         return failures, 0
     steps = [k for k in turn if code[k].token == "S"]
-    flags = arch is not RiscV64
 
     def reads_s(i):
         return s in i.reads
 
     def token(k, previous):
-        """The token that k stands for on a path, given the instruction before:
-        a branch is B after a comparison of s (or, on RISC-V, if it compares
-        s), X after a counter step whose result it reads, else in no clause."""
+        """The token that k stands for on a path, given the instruction before.
+        A branch is B after a comparison of s whose flags (or, on MIPS, whose
+        register) it reads, or where it compares s with another register
+        itself (RISC-V, Z's crj); X after a counter step whose flags or
+        register it reads; else in no clause. bdnz and brct are K and X."""
         i, before = code[k], code[previous]
+        if i.token == "K" and i.counting:
+            return "KX"
         if i.token != "B":
             return i.token
-        if before.token == "K" and (i.reads == before.writes if flags else
-                                    set(i.reads) == {before.writes[0], "zero"}):
-            return "X"
-        if flags and before.token == "K" and not i.reads and before.flags:
-            return "X"
-        if flags and before.token == "C" and not i.reads and s in before.reads and len(
-                set(before.reads)) == 2:
-            return "B"
-        if not flags and s in i.reads and len(set(i.reads)) == 2:
+        if before.token == "K" and not before.counting:
+            counter = before.writes[0]
+            if i.reads and counter in i.reads and set(i.reads) <= {counter, "zero"}:
+                return "X"
+            if not i.reads and i.flags and before.flags:
+                return "X"
+            return "?"
+        if before.token == "C":
+            of_s = s in before.reads and len(set(before.reads)) == 2
+            if of_s and not before.writes and not i.reads and i.flags:
+                return "B"
+            if of_s and before.writes and set(i.reads) == {before.writes[0], "zero"}:
+                return "B"
+            return "?"
+        if s in i.reads and len(set(i.reads)) == 2 and "zero" not in i.reads:
             return "B"
         return "?"
 
-    pattern = (r"C B N{0,2}|K X C B (J|N{0,2})" if flags else r"B N{0,2}|K X B (J|N{0,2})")
+    pattern = r"C? B N{0,2} | K X C? B (J | N{0,2})"
     grammar = re.compile(pattern.replace(" ", ""))
     # pass: every path from a step to the next, as its tokens.
     for first in steps:
@@ -524,7 +698,8 @@ def check(arch, found):
                 here = token(n, k)
                 route = f"from the step at {code[first].address:x} to {i.address:x}"
                 if n not in turn:
-                    if not (code[k].token == "B" and read.endswith("X") and n == at_target(code, k)):
+                    by_x = code[k].token == "B" and read.endswith("X") and n == at_target(code, k)
+                    if not (by_x or code[k].counting):
                         failures.append(("pass", f"{route}, out of the turn but by X"))
                     continue
                 if here == "S":
