@@ -6,7 +6,7 @@
 // which the guard must fail by its clause alone. The table (CMake reads it):
 // probe, clause, the machines it is built for, and the fault.
 //   PROBE_inlined             own       all      no mul_mod_adding of its own
-//   PROBE_empty               own       all      a mul_mod_adding without code
+//   PROBE_empty               own       x86,aarch64,arm,riscv64  a mul_mod_adding without code
 //   PROBE_not_called          called    all      main calls it through a pointer
 //   PROBE_indirect_jump       indirect  all      an indirect jump after the turn
 //   PROBE_no_loop             loop      all      no loop at all
@@ -18,8 +18,8 @@
 //   PROBE_set                 others    all      a flag set into a register (setl, cset, slt)
 //   PROBE_csinc               others    aarch64  a conditional increment
 //   PROBE_predicated          others    arm      an it block and its predicated step
-//   PROBE_pause               others    all      pause (yield) in the padding
-//   PROBE_fence               others    all      a fence
+//   PROBE_pause               others    x86,aarch64,arm,riscv64,power,mips  pause or yield
+//   PROBE_fence               others    x86,aarch64,arm,riscv64,power,mips  a fence
 //   PROBE_stack_counter       memory    x86      a read-modify-write of the stack
 //   PROBE_stack_step          memory    x86      a step from the stack
 //   PROBE_other_step          one-s     all      a step of another register
@@ -27,8 +27,8 @@
 //   PROBE_counter_on_s        counter   all      a constant added to s
 //   PROBE_counter_on_operand  counter   all      a counter step of m - a
 //   PROBE_two_counters        counter   all      a second counter
-//   PROBE_wide_step           width     x86_64,aarch64,riscv64  the step on 64 bits
-//   PROBE_wide_comparison     width     x86_64,aarch64  the comparison on 64 bits
+//   PROBE_wide_step           width     x86_64,aarch64,riscv64,z,mips64  the step on 64 bits
+//   PROBE_wide_comparison     width     x86_64,aarch64,power,z  the comparison on 64 bits
 //   PROBE_two_steps           pass      all      a second step in the pass
 //   PROBE_three_no_ops        pass      all      three no-ops in the pass
 //   PROBE_second_comparison   pass      all      a second comparison of s
@@ -36,10 +36,10 @@
 //   PROBE_always_taken        pass      all      a jump to the next instruction
 //   PROBE_undoing_counters    pass      all      counter steps that undo each other
 //   PROBE_spin                pass      all      a loop of the counter within the pass
-//   PROBE_fall_through        pass      all      a second comparison on the fall-through alone
-//   PROBE_flags_of_step       pass      x86,aarch64,arm  a branch on the step's flags
+//   PROBE_fall_through        pass      all      a comparison on the fall-through alone
+//   PROBE_flags_of_step       pass      x86,aarch64,arm,power,z,mips  a branch on the step's flags
 //   PROBE_forward_jump        pass      all      the last pass's jump forward
-//   PROBE_short_turn          turn      all      seven passes from counter step to counter step
+//   PROBE_short_turn          turn      all      seven passes a turn
 //   PROBE_entry_mid_pass      entry     all      the turn entered at a comparison
 //   PROBE_dead_end            out       all      a trap after the turn, before the return
 // They are disassembled, never run.
@@ -192,11 +192,108 @@ namespace shipped {
 #define P_SPIN "4:\n\taddiw %[n], %[n], -1\n\tbnez %[n], 4b\n\t"
 #define P_TSPIN "4:\n\taddiw %[t], %[t], -1\n\tbnez %[t], 4b\n\t"
 #define P_TRAP "unimp\n\t"
+#elif defined(__powerpc64__)  // no hand-laid passes yet: the probe's own
+#define P_START ""
+#define P_RW "+b"  // not r0, which addi reads as 0
+#define P_ADD "add %[s], %[s], %[a]\n\t"
+#define P_SUB "subf %[s], %[m_minus_a], %[s]\n\t"
+#define P_CMP "cmpw %[s], %[m_minus_a]\n\t"
+#define P_GE(l) "bge " l "\n\t"
+#define P_LT(l) "blt " l "\n\t"
+#define P_COUNT "addic. %[n], %[n], -1\n\t"
+#define P_EXIT(l) "beq " l "\n\t"
+#define P_JUMP(l) "b " l "\n\t"
+#define P_NOP "nop\n\t"
+#define P_WIDE_COMPARISON "cmpd %[s], %[m_minus_a]\n\t"
+#define P_INDIRECT "mtctr %[t]\n\tbctr\n\t"
+#define P_MOVE "mr %[t], %[a]\n\t"
+#define P_SELECT "isel %[t], %[t], %[a], 0\n\t"
+#define P_SET "mfcr %[t]\n\t"
+#define P_PAUSE "or 27, 27, 27\n\t"  // yield
+#define P_FENCE "sync\n\t"
+#define P_OTHER_STEP "add %[t], %[t], %[a]\n\t"
+#define P_DOUBLE "add %[s], %[s], %[s]\n\t"
+#define P_ON_S "addi %[s], %[s], 1\n\t"
+#define P_ON_OPERAND "addi %[m_minus_a], %[m_minus_a], -1\n\t"
+#define P_SECOND_COUNTER "addi %[t], %[t], -1\n\t"
+#define P_PARITY "bso 3f\n3:\n\t"
+#define P_UNDO "addi %[n], %[n], 1\n\taddi %[n], %[n], -1\n\t"
+#define P_SPIN "4:\n\taddic. %[n], %[n], -1\n\tbne 4b\n\t"
+#define P_TSPIN "4:\n\taddic. %[t], %[t], -1\n\tbne 4b\n\t"
+#define P_TRAP "trap\n\t"
+#elif defined(__s390x__)  // no hand-laid passes yet: the probe's own
+#define P_START ""
+#define P_ADD "ar %[s], %[a]\n\t"
+#define P_SUB "sr %[s], %[m_minus_a]\n\t"
+#define P_CMP "cr %[s], %[m_minus_a]\n\t"
+#define P_GE(l) "jhe " l "\n\t"
+#define P_LT(l) "jl " l "\n\t"
+#define P_COUNT "ahi %[n], -1\n\t"
+#define P_EXIT(l) "je " l "\n\t"
+#define P_JUMP(l) "j " l "\n\t"
+#define P_NOP "nopr %%r7\n\t"
+#define P_WIDE_STEP "sgr %[s], %[m_minus_a]\n\t"
+#define P_WIDE_COMPARISON "cgr %[s], %[m_minus_a]\n\t"
+#define P_INDIRECT "br %[t]\n\t"
+#define P_MOVE "lr %[t], %[a]\n\t"
+#define P_SELECT "locrl %[t], %[a]\n\t"
+#define P_SET "ipm %[t]\n\t"
+#define P_OTHER_STEP "ar %[t], %[a]\n\t"
+#define P_DOUBLE "ar %[s], %[s]\n\t"
+#define P_ON_S "ahi %[s], 1\n\t"
+#define P_ON_OPERAND "ahi %[m_minus_a], -1\n\t"
+#define P_SECOND_COUNTER "ahi %[t], -1\n\t"
+#define P_PARITY "jo 3f\n3:\n\t"
+#define P_UNDO "ahi %[n], 1\n\tahi %[n], -1\n\t"
+#define P_SPIN "4:\n\tahi %[n], -1\n\tjne 4b\n\t"
+#define P_TSPIN "4:\n\tahi %[t], -1\n\tjne 4b\n\t"
+#define P_TRAP "trap2\n\t"
+#elif defined(__mips__)  // no hand-laid passes yet: the probe's own
+#define P_START ".set noreorder\n\t"
+#define P_END ".set reorder\n\t"
+#define P_FLAG , [f] "=&r"(f)  // the register slt sets
+#define P_ADD "addu %[s], %[s], %[a]\n\t"
+#define P_SUB "subu %[s], %[s], %[m_minus_a]\n\t"
+#define P_CMP "slt %[f], %[s], %[m_minus_a]\n\t"
+#define P_GE(l) "beqz %[f], " l "\n\tnop\n\t"
+#define P_LT(l) "bnez %[f], " l "\n\tnop\n\t"
+#define P_COUNT "addiu %[n], %[n], -1\n\t"
+#define P_EXIT(l) "beqz %[n], " l "\n\tnop\n\t"
+#define P_JUMP(l) "b " l "\n\tnop\n\t"
+#define P_NOP "nop\n\t"
+#if defined(__mips64)
+#define P_WIDE_STEP "dsubu %[s], %[s], %[m_minus_a]\n\t"
+#endif
+#define P_INDIRECT "jr %[t]\n\tnop\n\t"
+#define P_MOVE "move %[t], %[a]\n\t"
+#define P_SELECT "movn %[t], %[a], %[f]\n\t"
+#define P_SET "sltiu %[t], %[a], 1\n\t"
+#define P_PAUSE "pause\n\t"
+#define P_FENCE "sync\n\t"
+#define P_OTHER_STEP "addu %[t], %[t], %[a]\n\t"
+#define P_DOUBLE "addu %[s], %[s], %[s]\n\t"
+#define P_ON_S "addiu %[s], %[s], 1\n\t"
+#define P_ON_OPERAND "addiu %[m_minus_a], %[m_minus_a], -1\n\t"
+#define P_SECOND_COUNTER "addiu %[t], %[t], -1\n\t"
+#define P_PARITY "bnez %[t], 3f\n\tnop\n3:\n\t"
+#define P_UNDO "addiu %[n], %[n], 1\n\taddiu %[n], %[n], -1\n\t"
+#define P_SPIN "4:\n\taddiu %[n], %[n], -1\n\tbnez %[n], 4b\n\tnop\n\t"
+#define P_TSPIN "4:\n\taddiu %[t], %[t], -1\n\tbnez %[t], 4b\n\tnop\n\t"
+#define P_TRAP "break\n\t"
 #endif
 
 // Each probe's fault, where it goes.
+#if !defined(P_RW)
+#define P_RW "+r"
+#endif
 #if !defined(P_T)
-#define P_T "+r"
+#define P_T P_RW
+#endif
+#if !defined(P_END)
+#define P_END ""
+#endif
+#if !defined(P_FLAG)
+#define P_FLAG
 #endif
 #if !defined(P_AGAIN)
 #define P_AGAIN P_CMP  // a second comparison of s
@@ -333,7 +430,7 @@ asm(PROBE_SECTION ".globl " PROBE_NAME(__USER_LABEL_PREFIX__) "\n" PROBE_NAME(
 #if defined(PROBE_cpp)
   return shipped::mul_mod_adding_portable(a, n, m);
 #elif defined(PROBE_no_loop)
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(a) * n % m);
+  return a ^ n ^ m;  // no loop, and no call of a library routine
 #else
   std::int32_t s = 0;
   std::int32_t t = n;
@@ -341,6 +438,7 @@ asm(PROBE_SECTION ".globl " PROBE_NAME(__USER_LABEL_PREFIX__) "\n" PROBE_NAME(
     return s;
   }
   std::int32_t m_minus_a = m - a;
+  [[maybe_unused]] std::int32_t f;
   asm volatile(P_START PROBE_BEFORE ENTRY
                // The first adding pass, written out for the faults that go
                // in it: on its fall-through, and before its comparison.
@@ -350,8 +448,8 @@ asm(PROBE_SECTION ".globl " PROBE_NAME(__USER_LABEL_PREFIX__) "\n" PROBE_NAME(
                // The first subtracting pass, with the fault after its step.
                "20:\n\t" P_SUB PROBE_FAULT P_CMP P_LT("11b") SUB_PASS(1, 2) SUB_PASS(2, 3) SUB_PASS(
                    3, 4) SUB_PASS(4, 5) SIXTH_SUB SEVENTH_SUB "27:\n\t" P_SUB P_COUNT P_EXIT("9f")
-                   P_CMP P_GE("20b") P_JUMP("10b") "9:\n\t" PROBE_AFTER
-               : [s] "+r"(s), [n] "+r"(n), [t] P_T(t), [m_minus_a] "+r"(m_minus_a)
+                   P_CMP P_GE("20b") P_JUMP("10b") "9:\n\t" PROBE_AFTER P_END
+               : [s] P_RW(s), [n] P_RW(n), [t] P_T(t), [m_minus_a] P_RW(m_minus_a) P_FLAG
                : [a] "r"(a)
                : "cc", "memory");
   return s + t;

@@ -349,6 +349,8 @@ class Z(Machine):
         i.narrow = not re.fullmatch(r"[a-z]+g[a-z]*", m) or m in ("j", "jg")
         if m in ("nop", "nopr", "jnop", "jgnop"):
             i.kind = "nop"
+        elif m in ("trap2", "trap4"):
+            i.kind = "trap"
         elif m in ("j", "jg"):
             i.kind = "jump"
         elif re.fullmatch(rf"jg?{cls.conditions}", m):
@@ -390,11 +392,12 @@ class Mips(Machine):
     """MIPS, 64-bit (n64) or 32-bit (o32), little-endian. No flags: slt and
     sltu set a register that the next branch compares with zero, which
     stands for the comparison's flags. Each branch's delay slot runs before
-    the branch takes effect, so the reader moves it ahead of the branch
-    (a nop stays after); a slot that writes what its branch reads, a branch
+    the branch takes effect, so the reader moves it ahead of the branch; a
+    nop there is part of its branch, no token of its own. A slot that writes what its branch reads, a branch
     in a slot, and the "likely" branches, whose slots run on one path only,
     are in no clause."""
     name = "MIPS"
+    zeros_are_nops = True
     register = r"\b(?:zero|at|v[01]|a[0-7]|t\d|s[0-8]|k[01]|gp|sp|fp|ra)\b"
     comment = "#"
 
@@ -429,9 +432,9 @@ class Mips(Machine):
 
     @staticmethod
     def slots(code):
-        """Moves each branch's delay slot ahead of it (a nop stays after),
-        giving the slot the branch's address, so that a branch to it lands
-        where the pair starts."""
+        """Moves each branch's delay slot ahead of it, giving the slot the
+        branch's address, so that a branch to it lands where the pair
+        starts; drops a nop there."""
         k = 0
         while k < len(code) - 1:
             i, slot = code[k], code[k + 1]
@@ -439,7 +442,10 @@ class Mips(Machine):
                 if slot.kind in ("branch", "jump", "return", "indirect", "call") or set(
                         slot.writes) & set(i.reads):
                     i.kind = "other"
-                elif slot.kind != "nop":
+                elif slot.kind == "nop":
+                    del code[k + 1]  # an empty slot is part of its branch
+                    k -= 1
+                else:
                     i.address, slot.address = slot.address, i.address
                     code[k], code[k + 1] = slot, i
                 k += 2
@@ -471,6 +477,12 @@ def functions(disassembly, arch):
         header = re.match(r"^([0-9a-f]+) <(.+)>:$", line)
         if header:
             current = found.setdefault(header.group(2), [])
+            continue
+        if re.fullmatch(r"\s+\.\.\.", line) and current:  # zeros objdump skipped: no code
+            current.append(Instruction(current[-1].address + 1, "...", ""))
+            continue
+        if re.fullmatch(r"\s+\.\.\.", line) and current is not None:
+            current.append(Instruction(-1, "...", ""))
             continue
         instruction = re.match(r"^\s+([0-9a-f]+):\s+(\S+)\s*(.*)$", line)
         if instruction and current is not None:
@@ -624,7 +636,7 @@ def check(arch, found):
     """The failures of mul_mod_adding by the first clause it fails, each as
     (clause, what), and how many steps its turn holds."""
     name, code = routine(found)
-    if not code:
+    if all(i.mnemonic == "..." for i in code):
         return [("own", "no mul_mod_adding of its own, or one without code (inlined, or "
                  f"specialised: {sorted(n for n in found if ROUTINE in n)})")], 0
     if not any(i.kind == "call" and f"<{name}>" in i.operands
@@ -778,8 +790,13 @@ def at_target(code, k):
 
 
 def disassemble(objdump, program):
-    return subprocess.run([objdump, "-d", "-w", "--no-show-raw-insn", program],
-                          check=True, capture_output=True, text=True).stdout
+    """objdump's text. It shows a run of zero bytes as "...": where zeros are
+    the machine's nop (MIPS), it is asked to show them."""
+    def run(*more):
+        return subprocess.run([objdump, "-d", "-w", "--no-show-raw-insn", *more, program],
+                              check=True, capture_output=True, text=True).stdout
+    text = run()
+    return run("-z") if getattr(architecture(text), "zeros_are_nops", False) else text
 
 
 def main():
