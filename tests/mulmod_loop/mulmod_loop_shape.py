@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads the machine code of mulmod's adding loop as built and fails it
 unless it is in the grammar below. It reads x86 (32- and 64-bit), AArch64,
-32-bit ARM (ARM and Thumb-2 code) and 64-bit RISC-V.
+32-bit ARM (ARM and Thumb-2 code), 64-bit RISC-V, 64-bit POWER, IBM Z and
+MIPS (64- and 32-bit).
 
   mulmod_loop_shape.py OBJDUMP PROGRAM
 
@@ -11,44 +12,47 @@ order the check takes them; it reports the first clause that fails:
 
   own       mul_mod_adding is a function of its own (not inlined), with code;
   called    main calls it;
-  indirect  no jump or call in it is indirect, and none leaves it;
+  indirect  no jump or call in it is indirect, and none that runs leaves it;
   loop      it has a loop: a part of its flow that comes back to itself;
   one-loop  it has one loop, the turn, and no other (so the last n mod 8
             passes run in the turn too, entered at the right pass);
   others    every instruction in the turn is one of these tokens:
               S  a step: an add or subtract of a register to a register;
-              C  a comparison (cmp) of two registers (none on RISC-V, whose
-                 branches compare);
-              B  a conditional branch that compares two registers (RISC-V)
-                 or reads the flags;
+              C  a comparison of two registers (cmp; slt on MIPS, into a
+                 register that stands for the flags);
+              B  a conditional branch on the flags (or that register), or
+                 one that compares two registers itself (RISC-V, Z's crj);
               K  a counter step: an add or subtract of a constant to a
-                 register;
-              X  a conditional branch on a register and zero (cbz, beqz) or
-                 on the flags;
+                 register (bdnz and brct are K and X in one);
+              X  a conditional branch on the counter: on its flags, or on
+                 its register and zero;
               N  the machine's nop (not pause, yield or any other hint);
               J  a direct unconditional jump;
   memory    none of them has a memory operand (nops aside);
   one-s     every step writes one register, s, and reads s and one other;
+            nothing else writes s;
   counter   every counter step writes one register, the counter: not s and
             not read by a step or a comparison;
   width     steps and comparisons work on 32 bits (a 64-bit register that
             holds a 32-bit operand has an unspecified upper half);
-  pass      every path in the turn from one step to the next reads, on
-            flags machines, C B N{0,2} (a pass) or K X C B (J | N{0,2}) (the
-            turn's last pass and its counter); on RISC-V, B N{0,2} or
-            K X B (J | N{0,2}). C compares s, B branches on C, X on K; a
-            J jumps back, B to a step;
+  pass      every path in the turn from one step to the next reads
+            C? B N{0,2} (a pass) or K X C? B (J | N{0,2}) (the turn's last
+            pass and its counter), where B is right after the comparison of
+            s that it reads (or compares s itself, with no C), X right after
+            the counter step whose result it reads, B lands on a step, J
+            jumps back, and only X leaves the turn;
   turn      every path from a counter step to the next holds PASSES steps,
             and every cycle a counter step;
   entry     every way into the turn lands on a step;
-  out       only X leaves the turn, and from there every path reaches a
-            return.
+  out       from each way out of the turn, every path reaches a return.
 
-A compiler's select (cmov, csel, an it block, czero), a fence, a store or a
-second loop is in no clause, so it fails. Its cost is held apart, by the
-processor's models (bench/mca_mulmod.py --check). Each clause has a probe
-program (tests/mulmod_loop/loop_shape_probe.cpp), which it must fail by
-that clause's name alone.
+A compiler's select (cmov, csel, isel, locr, movn, an it block, czero), a
+fence, a store or a second loop is in no clause, so it fails. On MIPS a
+branch's delay slot runs before the branch takes effect: the reader moves
+it ahead of the branch, and a nop there is part of the branch. The cost is
+held apart, by the processors' models (bench/mca_mulmod.py --check). Each
+clause has probe rows (tests/mulmod_loop/loop_shape_probe.cpp), which the
+guard must fail by that clause's name alone.
 """
 import re
 import subprocess
