@@ -32,7 +32,7 @@
   "1" #k                         \
   ":\n\t"                        \
   "add %w[s], %w[s], %w[a]\n\t"  \
-  "b 7f\n7:\n\t cmp %w[s], %w[m_minus_a]\n\t" \
+  "cmp %w[s], %w[m_minus_a]\n\t" \
   "b.ge 2" #next "f\n"
 #define MULMOD_SUBTRACT_PASS(k, next)   \
   "2" #k                                \
