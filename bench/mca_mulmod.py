@@ -1,21 +1,23 @@
 #!/usr/bin/env python3
-"""Estimates the cycles per pass of mulmod's adding loop on the ARM and RISC-V
-cores that llvm-mca has models of, from the built machine code: an estimate
-of a model, never a measurement (no such processor is timed here). For one
-machine at a time, writes its table of bench/README.md between the lines
-"<!-- begin mca MACHINE -->" and "<!-- end mca MACHINE -->", and its figures
-as results/mca-MACHINE.json.
+"""Estimates the cycles per pass of mulmod's adding loop on the x86, ARM and
+RISC-V cores that llvm-mca has models of, from the built machine code: an
+estimate of a model, never a measurement. For one machine at a time, writes
+its table of bench/README.md between the lines "<!-- begin mca MACHINE -->"
+and "<!-- end mca MACHINE -->", and its figures as results/mca-MACHINE.json.
+With --check, holds one built program to its machine's table instead, and
+writes nothing: on each core of the table its turn costs at most the best
+shipped row, and on the first core (the one its passes were laid for) at
+most MOST_AT_HOME cycles per pass. The tests run it so.
 
-  mca_mulmod.py [--machine aarch64|arm|riscv64] [--out DIR] [NAME=PROGRAM ...]
+  mca_mulmod.py [--machine x86|aarch64|arm|riscv64] [--out DIR] [NAME=PROGRAM ...]
+  mca_mulmod.py --check PROGRAM
 
 Each PROGRAM is a program of that machine with a mul_mod_adding of its own;
-by default the cross build's mulmod (the shipped passes; on 32-bit ARM also
-mulmod_thumb, as Thumb-2) and its tests/mulmod_shape_probe_cpp (the C++
-passes as Clang makes them). The loop read is the widest one in
-mul_mod_adding, taken as a straight run with every branch as predicted: the
-column of passes it falls through, or the compiler's loop body. Its passes
-are its selects where it has some (one per pass), else its steps. --out
-(default: bench/) is where README.md and results/ are written.
+by default the programs that MACHINES lists, under build/. The loop read is
+mul_mod_adding's turn (its widest loop), taken as a straight run with every
+branch as predicted. Its passes are its steps; a compiler's loop, which has
+no step of its own, is one pass a turn. --out (default: bench/) is where
+README.md and results/ are written.
 Settings, in the environment: OBJDUMP (default the cross build's TRIPLE-objdump,
 or objdump on such a machine), MCA (default llvm-mca-19, or llvm-mca).
 """

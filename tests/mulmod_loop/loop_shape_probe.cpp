@@ -12,10 +12,10 @@
 //   PROBE_no_loop             loop      all      no loop at all
 //   PROBE_second_loop         one-loop  all      a loop of its own before the turn
 //   PROBE_other_write         others    all      a move of a into another register
-//   PROBE_select              others    all      a select (cmov, csel, it and mov, czero)
+//   PROBE_select              others    all      a select (cmov, csel, it, czero, isel, locr, movn)
 //   PROBE_carry               others    x86,aarch64,arm  an add with carry into s
 //   PROBE_borrow              others    x86,aarch64,arm  a subtract with borrow from s
-//   PROBE_set                 others    all      a flag set into a register (setl, cset, slt)
+//   PROBE_set                 others    all      the flags set into a register
 //   PROBE_csinc               others    aarch64  a conditional increment
 //   PROBE_predicated          others    arm      an it block and its predicated step
 //   PROBE_pause               others    x86,aarch64,arm,riscv64,power,mips  pause or yield
