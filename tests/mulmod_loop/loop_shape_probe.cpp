@@ -150,8 +150,13 @@ namespace shipped {
 #define P_BORROW "sbc %[s], %[s], %[a]\n\t"
 #define P_SET "mrs %[t], apsr\n\t"
 #define P_PREDICATED "it ge\n\taddge %[s], %[s], %[a]\n\t"
+#if __ARM_ARCH >= 7
 #define P_PAUSE "yield\n\t"
 #define P_FENCE "dmb ish\n\t"
+#else  // ARMv5TE has neither: yield by its encoding, the barrier by CP15
+#define P_PAUSE ".inst 0xe320f001\n\t"
+#define P_FENCE "mcr p15, 0, r0, c7, c10, 4\n\t"
+#endif
 #define P_OTHER_STEP "add %[t], %[t], %[a]\n\t"
 #define P_DOUBLE "add %[s], %[s], %[s]\n\t"
 #define P_ON_S "add %[s], %[s], #1\n\t"
