@@ -17,7 +17,7 @@ passes as Clang makes them). The loop read is the widest one in
 mul_mod_adding, taken as a straight run with every branch as predicted: the
 column of passes it falls through, or the compiler's loop body. Its passes
 are its selects where it has some (one per pass), else its steps; where
-tests/mulmod_loop_shape.py cannot read the machine, its comparisons of s.
+tests/mulmod_loop_shape.py cannot read the machine, its marks of a pass.
 --out (default: bench/) is where README.md and results/ are written.
 Settings, in the environment: OBJDUMP (default the cross build's TRIPLE-objdump,
 or objdump on such a machine), MCA (default llvm-mca-19, or llvm-mca).
@@ -37,13 +37,14 @@ sys.path.insert(0, os.path.join(ROOT, "tests"))
 from mulmod_loop_shape import ROUTINE, Instruction, architecture, functions, target  # noqa: E402
 
 ITERATIONS = 1000
-# Where tests/mulmod_loop_shape.py has no reader of a machine: the mnemonic
-# of a comparison of s (one per pass in the shipped passes and in Clang's
-# loops), objdump's options, and a pattern of the registers as objdump names
-# them with its replacement as llvm-mca reads them.
+# Where tests/mulmod_loop_shape.py has no reader of a machine: a pattern of
+# the mnemonics that mark a pass (one per pass in the shipped passes and in
+# Clang's loops: a comparison of s, or on MIPS a branch on a sign), objdump's
+# options, and a pattern of the registers as objdump names them with its
+# replacement as llvm-mca reads them.
 PLAIN = {"power": ("cmpw", [], (r"\b(c?r\d+)\b", r"%\1")),
          "s390x": ("cr", [], None),
-         "mips": ("slt", ["-M", "gpr-names=numeric"], None)}
+         "mips": ("slt|bltz|bgez", ["-M", "gpr-names=numeric"], None)}
 
 
 def processors():
@@ -101,7 +102,7 @@ def widest_loop(objdump, program, machine):
     if arch:
         passes = sum(i.select for i in body) or sum(i.kind == "step" for i in body)
     else:
-        passes = sum(i.mnemonic == comparison for i in body)
+        passes = sum(bool(re.fullmatch(comparison, i.mnemonic)) for i in body)
     # Thumb code has 2-byte instructions: some address is not a multiple of 4.
     thumb = any(i.address % 4 for i in code)
     return body, passes, thumb
