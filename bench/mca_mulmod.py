@@ -45,6 +45,11 @@ ITERATIONS = 1000
 PLAIN = {"power": ("cmpw", [], (r"\b(c?r\d+)\b", r"%\1")),
          "s390x": ("cr", [], None),
          "mips": ("slt|bltz|bgez", ["-M", "gpr-names=numeric"], None)}
+# The machines whose branches have a delay slot, the instruction after the
+# branch, which runs whether or not it is taken. Their loops go to llvm-mca
+# under ".set noreorder", as the shipped passes are assembled: else its
+# assembler adds a nop after every branch, which the built code does not have.
+DELAY_SLOTS = {"mips"}
 
 
 def processors():
@@ -103,6 +108,8 @@ def widest_loop(objdump, program, machine):
         passes = sum(i.select for i in body) or sum(i.kind == "step" for i in body)
     else:
         passes = sum(bool(re.fullmatch(comparison, i.mnemonic)) for i in body)
+        if machine in DELAY_SLOTS:  # the last branch's slot runs on every turn too
+            body += [i for i in code if i.address > last][:1]
     # Thumb code has 2-byte instructions: some address is not a multiple of 4.
     thumb = any(i.address % 4 for i in code)
     return body, passes, thumb
@@ -131,9 +138,10 @@ def plain_routine(text, registers):
     return code
 
 
-def assembly(body):
+def assembly(body, machine):
     """The loop as llvm-mca reads it: every branch to one label."""
-    lines = [".syntax unified" if any(i.mnemonic.startswith("it") for i in body) else "", ".Lloop:"]
+    lines = [".syntax unified" if any(i.mnemonic.startswith("it") for i in body) else "",
+             ".set noreorder" if machine in DELAY_SLOTS else "", ".Lloop:"]
     for i in body:
         operands = re.sub(r"(?:0x)?[0-9a-f]+ <[^>]*>", ".Lloop", i.operands)
         lines.append(f"  {i.mnemonic} {operands.replace(',', ', ')}")
@@ -178,7 +186,7 @@ def main():
     for name, program in programs:
         body, passes, thumb = widest_loop(objdump, program, args.machine)
         triple = thumb_triple if thumb else mca_triple
-        text = assembly(body)
+        text = assembly(body, args.machine)
         figures = {core: cycles_per_pass(mca, triple, text, core, passes) for core in cores}
         where = os.path.abspath(program)
         where = os.path.relpath(where, ROOT) if where.startswith(ROOT + os.sep) else program
