@@ -12,9 +12,10 @@
 // but the P5600, which cannot read these branches; the estimate is of its
 // generic in-order model of MIPS64r2, on the run of both columns and the
 // turn's count.
-//   mips64r2   @COST@   (Clang 19's loop: 6.00)
-// In that model a branch takes two cycles and any other instruction one, so
-// that a pass of a step and a branch costs three.
+//   mips64r2   3.50   (Clang 19's loop: 6.00)
+// That model issues one instruction per cycle, a nop in a delay slot too, so
+// that a pass of three instructions costs three cycles; the turn's count and
+// the way between the columns add half a cycle per pass.
 //
 // Layout: eight passes per turn, in two columns: one for the passes that add
 // a, one for those that subtract m - a. The register that the steps write
@@ -28,8 +29,8 @@
 // branch. The turn's count is stepped once, in the delay slot of its own
 // branch, after the last pass of either column. A call with n % 8 = r > 0
 // enters its first turn at pass 8 - r, so that the last n % 8 passes need no
-// loop of their own; the column of that pass is the sign of t = a - m, tested
-// before the loop.
+// loop of their own; the column of that pass is the sign of t as it starts,
+// tested before the loop.
 #pragma once
 
 #include <cstdint>
@@ -52,11 +53,11 @@
   "b\n\t"                             \
   "nop\n"
 // Before the loop: the first pass is pass k of column c where skip is k.
-#define MULMOD_ENTER(c, k)       \
-  "addiu %[less], %[skip], -" #k \
-  "\n\t"                         \
-  "beqz %[less], " #c #k         \
-  "f\n\t"                        \
+#define MULMOD_ENTER(c, k)           \
+  "addiu %[distance], %[skip], -" #k \
+  "\n\t"                             \
+  "beqz %[distance], " #c #k         \
+  "f\n\t"                            \
   "nop\n\t"
 
 // a*n mod m as mul_mod_adding_portable computes it, over the same range.
@@ -72,7 +73,7 @@
   std::int32_t t = a - m;
   std::int32_t turns_left = (n - 1) / 8;  // after the first
   const std::int32_t skip = 7 - (n - 1) % 8;
-  std::int32_t less;
+  std::int32_t distance;
   asm volatile(
       ".set push\n\t"
       ".set noreorder\n\t"
@@ -107,7 +108,7 @@
       "addiu %[turns_left], %[turns_left], -1\n"
       "9:\n\t"
       ".set pop"
-      : [t] "+r"(t), [turns_left] "+r"(turns_left), [less] "=&r"(less)
+      : [t] "+r"(t), [turns_left] "+r"(turns_left), [distance] "=&r"(distance)
       : [a] "r"(a), [m_minus_a] "r"(m_minus_a), [skip] "r"(skip));
   return t + m_minus_a;
 }
