@@ -27,6 +27,7 @@ Settings, in the environment: OBJDUMP (default the cross build's TRIPLE-objdump,
 or objdump on such a machine), MCA (default llvm-mca-19, or llvm-mca).
 """
 import argparse
+import glob
 import json
 import os
 import platform
@@ -113,15 +114,23 @@ def widest_loop(objdump, program):
     # Thumb code has 2-byte instructions: some address is not a multiple of 4.
     if kind == "elf32-littlearm" and any(i.address % 4 for i in code):
         kind = "thumb"
-    return body, passes, kind
+    return body, passes, kind, arch
 
 
-def assembly(body):
-    """The loop as llvm-mca reads it: every branch to one label."""
-    lines = [".syntax unified" if any(i.mnemonic.startswith("it") for i in body) else "", ".Lloop:"]
+def assembly(body, arch):
+    """The loop as llvm-mca reads it: every branch to one label. MIPS's
+    delay slots are laid as built: the reader took its empty ones out, which
+    come back, and llvm-mca's assembler must not fill them itself."""
+    slots = any(i.empty_slot is not None for i in body)
+    lines = [".syntax unified" if any(i.mnemonic.startswith("it") for i in body) else "",
+             ".set noreorder" if slots else "", ".Lloop:"]
     for i in body:
         operands = re.sub(r"(?:0x)?[0-9a-f]+ <[^>]*>", ".Lloop", i.operands)
+        if getattr(arch, "assembler_registers", None):
+            operands = re.sub(*arch.assembler_registers, operands)
         lines.append(f"  {i.mnemonic} {operands.replace(',', ', ')}")
+        if i.empty_slot:
+            lines.append("  nop")
     return "\n".join(lines) + "\n"
 
 
@@ -159,7 +168,7 @@ def check(objdump, mca, program):
     """Fails PROGRAM's turn where a core of its machine's table runs it slower
     than the table's best shipped figure, or the core its passes were laid
     for slower than the processor's "most" cycles per pass."""
-    body, passes, kind = widest_loop(objdump, program)
+    body, passes, kind, arch = widest_loop(objdump, program)
     machine = machine_of(kind)
     rows_of_machine = machines()[machine]
     cores, rows = table(machine)
@@ -168,7 +177,8 @@ def check(objdump, mca, program):
                  if row["objdump"].split()[0] == kind and row["most"] != "-"), None)
     failures = []
     for core in cores:
-        figure = cycles_per_pass(mca, triples(rows_of_machine)[kind], assembly(body), core, passes)
+        figure = cycles_per_pass(mca, triples(rows_of_machine)[kind], assembly(body, arch), core,
+                                 passes)
         best = min(row[core] for name, row in rows.items() if name.startswith(SHIPPED))
         bound = min(best, most) if core == home and most is not None else best
         print(f"{core}: {figure:.2f} cycles per pass (at most {bound:.2f})")
@@ -212,11 +222,16 @@ def main():
         else:
             programs.append((f"{SHIPPED}{which}", os.path.join(folder, "mulmod")))
     first = rows_of_machine[0]
-    with open(os.path.join(os.path.join(build, first["preset"]), "CMakeCache.txt")) as f:
-        compiler = re.search(r"^CMAKE_CXX_COMPILER:\w+=(.*)$", f.read(), re.M).group(1)
-    version_line = subprocess.run([compiler, "--version"], capture_output=True, text=True).stdout
-    compiler_name = "Clang" if "clang" in version_line else "GCC"
-    compiler_version = re.search(r"(\d+)\.\d+\.\d+", version_line).group(1)
+    # The compiler of the C++ passes, as CMake found it.
+    found = glob.glob(os.path.join(build, first["preset"], "CMakeFiles", "*", "CMakeCXXCompiler.cmake"))
+    if not found:
+        sys.exit(f"mca_mulmod.py: no build in build/{first['preset']}: "
+                 f"cmake --workflow --preset {first['preset']}")
+    with open(found[0]) as f:
+        compiler = f.read()
+    compiler_id = re.search(r'CMAKE_CXX_COMPILER_ID "(\w+)"', compiler).group(1)
+    compiler_name = "GCC" if compiler_id == "GNU" else compiler_id
+    compiler_version = re.search(r'CMAKE_CXX_COMPILER_VERSION "(\d+)', compiler).group(1)
     programs.append((f"the C++ passes, {compiler_name} {compiler_version}",
                      os.path.join(build, first["preset"], "tests", "mulmod_loop",
                                   "mulmod_shape_probe_cpp")))
@@ -230,8 +245,8 @@ def main():
 
     rows = []
     for name, program in programs:
-        body, passes, kind = widest_loop(objdump, program)
-        text = assembly(body)
+        body, passes, kind, arch = widest_loop(objdump, program)
+        text = assembly(body, arch)
         figures = {core: cycles_per_pass(mca, kinds[kind], text, core, passes) for core in cores}
         where = os.path.abspath(program)
         where = os.path.relpath(where, ROOT) if where.startswith(ROOT + os.sep) else program

@@ -26,8 +26,8 @@
 // and a branch to the other column when the next pass needs it. Every branch
 // has a delay slot, the instruction after it, which runs whether or not the
 // branch is taken; a pass's slot holds a nop, as the next step depends on the
-// branch. The turn's count is stepped once, in the delay slot of its own
-// branch, after the last pass of either column. A call with n % 8 = r > 0
+// branch. The turn's count is stepped once, in the last pass of either
+// column, and tested before that pass's branch. A call with n % 8 = r > 0
 // enters its first turn at pass 8 - r, so that the last n % 8 passes need no
 // loop of their own; the column of that pass is the sign of t as it starts,
 // tested before the loop.
@@ -71,7 +71,7 @@
   const std::int32_t m_minus_a = m - a;
   // t stays in [a - m, a), within (-m, m): no step or sum leaves 32 bits.
   std::int32_t t = a - m;
-  std::int32_t turns_left = (n - 1) / 8;  // after the first
+  std::int32_t turns = (n - 1) / 8 + 1;
   const std::int32_t skip = 7 - (n - 1) % 8;
   std::int32_t distance;
   asm volatile(
@@ -89,26 +89,28 @@
       MULMOD_ENTER(1, 5) MULMOD_ENTER(1, 6) MULMOD_ENTER(1, 7)  // else on into pass 0
       MULMOD_ADD_PASS(0, 1) MULMOD_ADD_PASS(1, 2) MULMOD_ADD_PASS(2, 3) MULMOD_ADD_PASS(3, 4)
       MULMOD_ADD_PASS(4, 5) MULMOD_ADD_PASS(5, 6) MULMOD_ADD_PASS(6, 7)
-      MULMOD_ADD_PASS(7, 8)
-      "bnez %[turns_left], 10b\n\t"  // the turn ends in the adding column
-      "addiu %[turns_left], %[turns_left], -1\n\t"
-      "b 9f\n\t"
-      "nop\n"
-      "28:\n\t"  // the turn ends in the subtracting one
-      "beqz %[turns_left], 9f\n\t"
-      "addiu %[turns_left], %[turns_left], -1\n"
+      "17:\n\t"  // the turn's last pass, its count, then the next turn's first branch
+      "addu %[t], %[t], %[a]\n\t"
+      "addiu %[turns], %[turns], -1\n\t"
+      "beqz %[turns], 9f\n\t"
+      "nop\n\t"
+      "bltz %[t], 10b\n\t"
+      "nop\n"  // else on into 20
       MULMOD_SUBTRACT_PASS(0, 1) MULMOD_SUBTRACT_PASS(1, 2) MULMOD_SUBTRACT_PASS(2, 3)
       MULMOD_SUBTRACT_PASS(3, 4) MULMOD_SUBTRACT_PASS(4, 5) MULMOD_SUBTRACT_PASS(5, 6)
       MULMOD_SUBTRACT_PASS(6, 7)
       "27:\n\t"
       "subu %[t], %[t], %[m_minus_a]\n\t"
-      "bgez %[t], 28b\n\t"
+      "addiu %[turns], %[turns], -1\n\t"
+      "beqz %[turns], 9f\n\t"
       "nop\n\t"
-      "bnez %[turns_left], 10b\n\t"
-      "addiu %[turns_left], %[turns_left], -1\n"
+      "bgez %[t], 20b\n\t"
+      "nop\n\t"
+      "b 10b\n\t"
+      "nop\n"
       "9:\n\t"
       ".set pop"
-      : [t] "+r"(t), [turns_left] "+r"(turns_left), [distance] "=&r"(distance)
+      : [t] "+r"(t), [turns] "+r"(turns), [distance] "=&r"(distance)
       : [a] "r"(a), [m_minus_a] "r"(m_minus_a), [skip] "r"(skip));
   return t + m_minus_a;
 }

@@ -21,7 +21,8 @@ order the check takes them; it reports the first clause that fails:
               C  a comparison of two registers (cmp; slt on MIPS, into a
                  register that stands for the flags);
               B  a conditional branch on the flags (or that register), or
-                 one that compares two registers itself (RISC-V, Z's crj);
+                 one that compares two registers, or a register and zero,
+                 itself (RISC-V, Z's crj, MIPS's bltz and bgez);
               K  a counter step: an add or subtract of a constant to a
                  register (bdnz and brct are K and X in one);
               X  a conditional branch on the counter: on its flags, or on
@@ -81,6 +82,7 @@ class Instruction:
         self.target = None  # a branch's or jump's destination
         self.token = None
         self.counting = False  # a counter step that branches too (bdnz, brct)
+        self.empty_slot = None  # on MIPS, whether a branch's delay slot held a nop
 
     def __str__(self):
         return f"{self.mnemonic} {self.operands}".strip() + f" at {self.address:x}"
@@ -302,6 +304,7 @@ class Power(Machine):
     name = "POWER"
     register = r"\b(?:r\d+|ctr)\b"
     comment = "#"
+    assembler_registers = (r"\b(c?r\d+)\b", r"%\1")  # as LLVM's assembler spells them
 
     @classmethod
     def read(cls, i):
@@ -402,6 +405,7 @@ class Mips(Machine):
     are in no clause."""
     name = "MIPS"
     zeros_are_nops = True
+    assembler_registers = (r"\b(zero|at|v[01]|a[0-7]|t\d|s[0-8]|k[01]|gp|sp|fp|ra)\b", r"$\1")
     register = r"\b(?:zero|at|v[01]|a[0-7]|t\d|s[0-8]|k[01]|gp|sp|fp|ra)\b"
     comment = "#"
 
@@ -448,8 +452,10 @@ class Mips(Machine):
                     i.kind = "other"
                 elif slot.kind == "nop":
                     del code[k + 1]  # an empty slot is part of its branch
+                    i.empty_slot = True
                     k -= 1
                 else:
+                    i.empty_slot = False
                     i.address, slot.address = slot.address, i.address
                     code[k], code[k + 1] = slot, i
                 k += 2
@@ -675,8 +681,8 @@ def check(arch, found):
     def token(k, previous):
         """The token that k stands for on a path, given the instruction before.
         A branch is B after a comparison of s whose flags (or, on MIPS, whose
-        register) it reads, or where it compares s with another register
-        itself (RISC-V, Z's crj); X after a counter step whose flags or
+        register) it reads, or where it compares s with another register or
+        with zero itself (RISC-V, Z's crj, MIPS's bltz); X after a counter step whose flags or
         register it reads; else in no clause. bdnz and brct are K and X."""
         i, before = code[k], code[previous]
         if i.token == "K" and i.counting:
@@ -697,7 +703,7 @@ def check(arch, found):
             if of_s and before.writes and set(i.reads) == {before.writes[0], "zero"}:
                 return "B"
             return "?"
-        if s in i.reads and len(set(i.reads)) == 2 and "zero" not in i.reads:
+        if s in i.reads and len(set(i.reads)) == 2:
             return "B"
         return "?"
 
