@@ -1,28 +1,33 @@
 #!/usr/bin/env python3
 """Estimates the cycles per pass of mulmod's adding loop on the cores that
 llvm-mca has models of, from the built machine code: an estimate of a model,
-never a measurement (no such processor is timed here). For one machine at a
-time, writes its table of bench/README.md between the lines
-"<!-- begin mca MACHINE -->" and "<!-- end mca MACHINE -->", and its figures
-as results/mca-MACHINE.json.
+never a measurement. For one machine at a time, writes its table of
+bench/README.md between the lines "<!-- begin mca MACHINE -->" and
+"<!-- end mca MACHINE -->", and its figures as results/mca-MACHINE.json.
+With --check, holds one built program to its machine's table instead, and
+writes nothing: on each core of the table its turn costs at most the best
+shipped row, and on the first core (the one its passes were laid for) at
+most the processor's "most" of cmake/processors.txt. The tests run it so.
 
   mca_mulmod.py [--machine MACHINE] [--out DIR] [NAME=PROGRAM ...]
+  mca_mulmod.py --check PROGRAM
 
 The machines are the rows of cmake/processors.txt with llvm-mca cores, each
-named by its passes (aarch64, arm, riscv64, power, s390x, mips). Each PROGRAM
-is a program of that machine with a mul_mod_adding of its own; by default the
-cross build's mulmod (the shipped passes; where the build has it, also
-mulmod_thumb, as Thumb-2) and its tests/mulmod_shape_probe_cpp (the C++
-passes as Clang makes them). The loop read is the widest one in
-mul_mod_adding, taken as a straight run with every branch as predicted: the
-column of passes it falls through, or the compiler's loop body. Its passes
-are its selects where it has some (one per pass), else its steps; where
-tests/mulmod_loop_shape.py cannot read the machine, its comparisons of s.
---out (default: bench/) is where README.md and results/ are written.
+named by its passes (x86, aarch64, arm, riscv64, power, s390x, mips); rows of
+the same passes are one machine. Each PROGRAM is a program of that machine
+with a mul_mod_adding of its own; by default, from each row's build under
+build/ (its preset's folder), mulmod (the shipped passes; where the build has
+it, also mulmod_thumb, as Thumb-2), and from the first row's build the C++
+passes as its compiler makes them (tests/mulmod_loop/mulmod_shape_probe_cpp).
+The loop read is mul_mod_adding's turn (its widest loop), taken as a straight
+run with every branch as predicted. Its passes are its steps; a compiler's
+loop, which has no step of its own, is one pass a turn. --out (default:
+bench/) is where README.md and results/ are written.
 Settings, in the environment: OBJDUMP (default the cross build's TRIPLE-objdump,
 or objdump on such a machine), MCA (default llvm-mca-19, or llvm-mca).
 """
 import argparse
+import glob
 import json
 import os
 import platform
@@ -33,23 +38,19 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(ROOT, "tests"))
-from mulmod_loop_shape import ROUTINE, Instruction, architecture, functions, target  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tests", "mulmod_loop"))
+from mulmod_loop_shape import architecture, disassemble, functions, routine, turn_of  # noqa: E402
 
 ITERATIONS = 1000
-# Where tests/mulmod_loop_shape.py has no reader of a machine: the mnemonic
-# of a comparison of s (one per pass in the shipped passes and in Clang's
-# loops), objdump's options, and a pattern of the registers as objdump names
-# them with its replacement as llvm-mca reads them.
-PLAIN = {"power": ("cmpw", [], (r"\b(c?r\d+)\b", r"%\1")),
-         "s390x": ("cr", [], None),
-         "mips": ("slt", ["-M", "gpr-names=numeric"], None)}
+SHIPPED = "mulmod's passes"  # how the shipped rows' names begin
+COLUMNS = "debian triple processor qemu class data machine flags objdump name mca passes preset most"
+# A Windows program is read as the Linux one of its processor.
+WINDOWS = {"pei-i386": "elf32-i386", "pei-x86-64": "elf64-x86-64"}
 
 
 def processors():
     """The rows of cmake/processors.txt, as dictionaries by column."""
-    columns = ("debian triple processor qemu class data machine flags objdump name mca passes "
-               "guard").split()
+    columns = COLUMNS.split()
     table = []
     with open(os.path.join(ROOT, "cmake", "processors.txt")) as f:
         for line in f:
@@ -62,8 +63,28 @@ def processors():
 
 
 def machines():
-    """Per machine with llvm-mca cores: its row of cmake/processors.txt."""
-    return {row["passes"]: row for row in processors() if row["mca"] != "-"}
+    """{passes: [rows]}, for the rows with llvm-mca cores."""
+    found = {}
+    for row in processors():
+        if row["mca"] != "-":
+            found.setdefault(row["passes"], []).append(row)
+    return found
+
+
+def triples(rows):
+    """{file format: llvm-mca triple} of a machine's rows; Thumb code ("thumb")
+    by the Thumb triple of an ARM processor."""
+    found = {}
+    for row in rows:
+        triple = row["mca"].split()[0]
+        found[row["objdump"].split()[0]] = triple
+        if triple.startswith("arm"):
+            found["thumb"] = re.sub(r"^arm", "thumb", triple)
+    return found
+
+
+def cores_of(rows):
+    return rows[0]["mca"].replace(",", " ").split()[1:]
 
 
 def tool(setting, *names):
@@ -73,69 +94,43 @@ def tool(setting, *names):
     sys.exit(f"mca_mulmod.py: none of {', '.join(n for n in names if n)} found ({setting})")
 
 
-def widest_loop(objdump, program, machine):
-    """The instructions of the widest loop of mul_mod_adding in PROGRAM, its
-    passes, and whether it is Thumb code."""
-    comparison, options, registers = PLAIN.get(machine, (None, [], None))
-    command = [objdump, "-d", "-w", "--no-show-raw-insn", *options, program]
-    text = subprocess.run(command, check=True, capture_output=True, text=True).stdout
-    try:
-        arch = architecture(text)
-    except SystemExit:
-        if not comparison:
-            raise
-        arch = None
-    if arch:
-        code = next((body for name, body in functions(text, arch).items()
-                     if name.lstrip("_") == ROUTINE.lstrip("_")), None)
-    else:
-        code = plain_routine(text, registers)
+def widest_loop(objdump, program):
+    """The instructions of mul_mod_adding's turn in PROGRAM (its widest loop),
+    its passes, and its file format ("thumb" for Thumb code)."""
+    text = disassemble(objdump, program)
+    arch = architecture(text)
+    _, code = routine(functions(text, arch))
     if not code:
         sys.exit(f"mca_mulmod.py: no mul_mod_adding in {program}")
-    spans = [(i.target, i.address) for i in code
-             if i.kind in ("branch", "jump") and i.target is not None and i.target <= i.address]
-    if not spans:
+    body = turn_of(code)
+    if not body:
         sys.exit(f"mca_mulmod.py: no loop in {program}'s mul_mod_adding")
-    first, last = max(spans, key=lambda span: span[1] - span[0])
-    body = [i for i in code if first <= i.address <= last]
-    if arch:
-        passes = sum(i.select for i in body) or sum(i.kind == "step" for i in body)
-    else:
-        passes = sum(i.mnemonic == comparison for i in body)
+    # A compiler's loop makes one pass a turn; the hand-laid ones, a pass a
+    # step.
+    steps = sum(i.kind == "addsub" and not i.immediate for i in body)
+    passes = steps if steps > 1 else 1
+    kind = re.search(r"file format (\S+)", text).group(1)
+    kind = WINDOWS.get(kind, kind)
     # Thumb code has 2-byte instructions: some address is not a multiple of 4.
-    thumb = any(i.address % 4 for i in code)
-    return body, passes, thumb
+    if kind == "elf32-littlearm" and any(i.address % 4 for i in code):
+        kind = "thumb"
+    return body, passes, kind, arch
 
 
-def plain_routine(text, registers):
-    """mul_mod_adding's instructions, each a branch where it names a place in
-    the routine, for a machine that the guard does not read; registers, where
-    given, is a pattern of register names and its replacement."""
-    code, inside = [], False
-    for line in text.splitlines():
-        header = re.match(r"^[0-9a-f]+ <(.+)>:$", line)
-        if header:
-            inside = header.group(1).lstrip("_") == ROUTINE.lstrip("_")
-            continue
-        instruction = re.match(r"^\s+([0-9a-f]+):\s+(\S+)\s*(.*)$", line)
-        if inside and instruction:
-            operands = re.sub(r"\s+", "", instruction.group(3))
-            operands = re.sub(r"([0-9a-f])<", r"\1 <", operands)
-            if registers:
-                operands = re.sub(*registers, operands)
-            i = Instruction(int(instruction.group(1), 16), instruction.group(2), operands)
-            i.target = target(operands)
-            i.kind = "branch" if i.target is not None else "other"
-            code.append(i)
-    return code
-
-
-def assembly(body):
-    """The loop as llvm-mca reads it: every branch to one label."""
-    lines = [".syntax unified" if any(i.mnemonic.startswith("it") for i in body) else "", ".Lloop:"]
+def assembly(body, arch):
+    """The loop as llvm-mca reads it: every branch to one label. MIPS's
+    delay slots are laid as built: the reader took its empty ones out, which
+    come back, and llvm-mca's assembler must not fill them itself."""
+    slots = any(i.empty_slot is not None for i in body)
+    lines = [".syntax unified" if any(i.mnemonic.startswith("it") for i in body) else "",
+             ".set noreorder" if slots else "", ".Lloop:"]
     for i in body:
         operands = re.sub(r"(?:0x)?[0-9a-f]+ <[^>]*>", ".Lloop", i.operands)
+        if getattr(arch, "assembler_registers", None):
+            operands = re.sub(*arch.assembler_registers, operands)
         lines.append(f"  {i.mnemonic} {operands.replace(',', ', ')}")
+        if i.empty_slot:
+            lines.append("  nop")
     return "\n".join(lines) + "\n"
 
 
@@ -146,39 +141,113 @@ def cycles_per_pass(mca, triple, text, core, passes):
     return total / ITERATIONS / passes
 
 
+def machine_of(kind):
+    found = [name for name, rows in machines().items() if kind in triples(rows)]
+    if not found:
+        sys.exit(f"mca_mulmod.py: cmake/processors.txt has no llvm-mca cores for {kind}")
+    return found[0]
+
+
+def table(machine):
+    """The cores of MACHINE's table in README.md, and its rows' figures."""
+    with open(os.path.join(HERE, "README.md")) as f:
+        readme = f.read()
+    region = re.search(rf"<!-- begin mca {machine} -->\n(.*?)<!-- end mca {machine} -->", readme, re.S)
+    if not region:
+        sys.exit(f"mca_mulmod.py: bench/README.md has no mca {machine} region")
+    lines = [line for line in region.group(1).splitlines() if line.startswith("| ")]
+    cores = [c.strip() for c in lines[0].strip("|").split("|")[2:]]
+    rows = {}
+    for line in lines[1:]:
+        cells = [c.strip() for c in line.strip("|").split("|")]
+        rows[cells[0]] = dict(zip(cores, map(float, cells[2:])))
+    return cores, rows
+
+
+def check(objdump, mca, program):
+    """Fails PROGRAM's turn where a core of its machine's table runs it slower
+    than the table's best shipped figure, or the core its passes were laid
+    for slower than the processor's "most" cycles per pass."""
+    body, passes, kind, arch = widest_loop(objdump, program)
+    machine = machine_of(kind)
+    rows_of_machine = machines()[machine]
+    cores, rows = table(machine)
+    home = cores_of(rows_of_machine)[0]
+    most = next((float(row["most"]) for row in rows_of_machine
+                 if row["objdump"].split()[0] == kind and row["most"] != "-"), None)
+    failures = []
+    for core in cores:
+        figure = cycles_per_pass(mca, triples(rows_of_machine)[kind], assembly(body, arch), core,
+                                 passes)
+        best = min(row[core] for name, row in rows.items() if name.startswith(SHIPPED))
+        bound = min(best, most) if core == home and most is not None else best
+        print(f"{core}: {figure:.2f} cycles per pass (at most {bound:.2f})")
+        if round(figure, 2) > bound:
+            failures.append(core)
+    if failures:
+        print(f"FAIL [{program}] cost: slower than bench/README.md's mca {machine} table on "
+              + ", ".join(failures), file=sys.stderr)
+        return 1
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    table = machines()
-    parser.add_argument("--machine", choices=sorted(table), default="aarch64")
+    parser.add_argument("--machine", choices=sorted(machines()), default="aarch64")
     parser.add_argument("--out", default=HERE, help="where README.md and results/ go")
+    parser.add_argument("--check", metavar="PROGRAM",
+                        help="hold PROGRAM's turn to its machine's table, and write nothing")
     parser.add_argument("programs", nargs="*", metavar="NAME=PROGRAM")
     args = parser.parse_args()
-    row = table[args.machine]
-    mca_triple, *cores = row["mca"].replace(",", " ").split()
-    # Thumb-2 code, where the build has some, by the Thumb triple of the same processor.
-    thumb_triple = re.sub(r"^arm", "thumb", mca_triple)
-    cross = row["triple"]
-    build = os.path.join(ROOT, "build", "linux-" + row["debian"])
-    passes_file = f"mulmod_adding_{row['passes']}.hpp"
-    shipped = [(f"mulmod's passes ({passes_file})", "mulmod")]
-    if os.path.exists(os.path.join(build, "tests", "mulmod_thumb")):
-        shipped = [(shipped[0][0] + ", ARM code", "mulmod"),
-                   ("mulmod's passes, Thumb-2 code", "tests/mulmod_thumb")]
-    programs = [p.split("=", 1) for p in args.programs] or [
-        (name, os.path.join(build, program)) for name, program in shipped] + [
-        ("the C++ passes, Clang 19", os.path.join(build, "tests", "mulmod_shape_probe_cpp"))]
-    native = platform.machine() in row["processor"].split(",")
-    objdump = tool("OBJDUMP", f"{cross}-objdump", "objdump" if native else None)
     mca = tool("MCA", "llvm-mca-19", "llvm-mca")
+    if args.check:
+        return check(tool("OBJDUMP", "objdump"), mca, args.check)
+    rows_of_machine = machines()[args.machine]
+    cores = cores_of(rows_of_machine)
+    kinds = triples(rows_of_machine)
+    build = os.path.join(ROOT, "build")
+    programs = []
+    for row in rows_of_machine:
+        folder = os.path.join(build, row["preset"])
+        # The processor's name, where the machine has more than one.
+        which = f", {row['name']}" if len(rows_of_machine) > 1 else ""
+        if os.path.exists(os.path.join(folder, "tests", "mulmod_thumb")):
+            programs += [(f"{SHIPPED} (mulmod_adding_{row['passes']}.hpp){which}, ARM code",
+                          os.path.join(folder, "mulmod")),
+                         (f"{SHIPPED}{which}, Thumb-2 code",
+                          os.path.join(folder, "tests", "mulmod_thumb"))]
+        elif row is rows_of_machine[0]:
+            programs.append((f"{SHIPPED} (mulmod_adding_{row['passes']}.hpp){which}",
+                             os.path.join(folder, "mulmod")))
+        else:
+            programs.append((f"{SHIPPED}{which}", os.path.join(folder, "mulmod")))
+    first = rows_of_machine[0]
+    # The compiler of the C++ passes, as CMake found it.
+    found = glob.glob(os.path.join(build, first["preset"], "CMakeFiles", "*", "CMakeCXXCompiler.cmake"))
+    if not found:
+        sys.exit(f"mca_mulmod.py: no build in build/{first['preset']}: "
+                 f"cmake --workflow --preset {first['preset']}")
+    with open(found[0]) as f:
+        compiler = f.read()
+    compiler_id = re.search(r'CMAKE_CXX_COMPILER_ID "(\w+)"', compiler).group(1)
+    compiler_name = "GCC" if compiler_id == "GNU" else compiler_id
+    compiler_version = re.search(r'CMAKE_CXX_COMPILER_VERSION "(\d+)', compiler).group(1)
+    programs.append((f"the C++ passes, {compiler_name} {compiler_version}",
+                     os.path.join(build, first["preset"], "tests", "mulmod_loop",
+                                  "mulmod_shape_probe_cpp")))
+    programs = [p.split("=", 1) for p in args.programs] or programs
+    native = platform.machine() in first["processor"].split(",")
+    cross = first["triple"]
+    objdump = tool("OBJDUMP", f"{cross}-objdump" if shutil.which(f"{cross}-objdump") else None,
+                   "objdump" if native else None)
     version = subprocess.run([mca, "--version"], capture_output=True, text=True).stdout
     version = re.search(r"LLVM version (\S+)", version).group(1)
 
     rows = []
     for name, program in programs:
-        body, passes, thumb = widest_loop(objdump, program, args.machine)
-        triple = thumb_triple if thumb else mca_triple
-        text = assembly(body)
-        figures = {core: cycles_per_pass(mca, triple, text, core, passes) for core in cores}
+        body, passes, kind, arch = widest_loop(objdump, program)
+        text = assembly(body, arch)
+        figures = {core: cycles_per_pass(mca, kinds[kind], text, core, passes) for core in cores}
         where = os.path.abspath(program)
         where = os.path.relpath(where, ROOT) if where.startswith(ROOT + os.sep) else program
         rows.append({"name": name, "program": where,
@@ -190,11 +259,11 @@ def main():
     with open(os.path.join(args.out, "results", f"mca-{args.machine}.json"), "w") as f:
         json.dump({"llvm_mca": version, "iterations": ITERATIONS, "rows": rows}, f, indent=1)
         f.write("\n")
-    table = [f"llvm-mca {version}'s estimate, in cycles per pass (a model, not a measurement):", "",
+    lines = [f"llvm-mca {version}'s estimate, in cycles per pass (a model, not a measurement):", "",
              "| loop | instructions, passes | " + " | ".join(cores) + " |",
              "|---|---:|" + "---:|" * len(cores)]
     for row in rows:
-        table.append(f"| {row['name']} | {row['instructions']}, {row['passes']} | "
+        lines.append(f"| {row['name']} | {row['instructions']}, {row['passes']} | "
                      + " | ".join(f"{row['cycles'][core]:.2f}" for core in cores) + " |")
     with open(os.path.join(HERE, "README.md")) as f:
         readme = f.read()
@@ -202,7 +271,7 @@ def main():
                         re.S)
     if not region.search(readme):
         sys.exit(f"mca_mulmod.py: bench/README.md has no mca {args.machine} region")
-    readme = region.sub(lambda m: m.group(1) + "\n".join(table) + "\n" + m.group(2), readme)
+    readme = region.sub(lambda m: m.group(1) + "\n".join(lines) + "\n" + m.group(2), readme)
     with open(os.path.join(args.out, "README.md"), "w") as f:
         f.write(readme)
     print(f"wrote {os.path.join(args.out, 'README.md')}")

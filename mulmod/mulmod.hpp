@@ -96,7 +96,7 @@ constexpr std::int32_t mul_mod_adding_portable(std::int32_t a, std::int32_t n, s
 // mul_mod_adding_portable's result, by the assembly passes where there are
 // some (at run time), else by the C++ ones. A function of its own, never
 // inlined: the program calls this code, whose machine code
-// tests/mulmod_loop_shape.py reads (and fails, should a compiler still make a
+// tests/mulmod_loop/mulmod_loop_shape.py reads (and fails, should a compiler still make a
 // copy specialised to the program's operands).
 [[gnu::noinline]] constexpr std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n,
                                                         std::int32_t m) {

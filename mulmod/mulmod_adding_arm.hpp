@@ -19,6 +19,10 @@
 // instructions, of which only the step carries s to the next pass. No
 // instruction is predicated: a predicated step (addge, or an it block) would
 // put the flags, and so the comparison, on the chain from s to s.
+//
+// The first turn is entered at pass skip, by a chain of conditional branches
+// before the turn, so that the turns make n = 8 * turns - skip passes. The
+// last n mod 8 passes thus need no loop of their own.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +42,28 @@
   "cmp %[s], %[m_minus_a]\n\t"        \
   "blt 1" #next "b\n"
 
+// The branches into pass skip of a column (1 adds, 2 subtracts).
+#define MULMOD_ENTER(column) \
+  "cmp %[skip], #1\n\t"      \
+  "blo " #column             \
+  "0f\n\t"                   \
+  "beq " #column             \
+  "1f\n\t"                   \
+  "cmp %[skip], #3\n\t"      \
+  "blo " #column             \
+  "2f\n\t"                   \
+  "beq " #column             \
+  "3f\n\t"                   \
+  "cmp %[skip], #5\n\t"      \
+  "blo " #column             \
+  "4f\n\t"                   \
+  "beq " #column             \
+  "5f\n\t"                   \
+  "cmp %[skip], #6\n\t"      \
+  "beq " #column             \
+  "6f\n\t"                   \
+  "b " #column "7f\n\t"
+
 // a*n mod m as mul_mod_adding_portable computes it, over the same range.
 // The assembly is volatile, so that it stays below the test of n, which its
 // counts rely on: hoisted above it, n = -2 would make some 2^32 passes.
@@ -48,22 +74,25 @@
   }
   const std::int32_t m_minus_a = m - a;
   std::int32_t s = 0;
-  std::int32_t turns = n / 8;
-  std::int32_t rest = n % 8;
+  // The first turn enters at pass skip, so that the turns make n passes:
+  // n = 8 * turns - skip.
+  std::int32_t turns = n / 8 + (n % 8 != 0 ? 1 : 0);
+  std::int32_t skip = (8 - n % 8) % 8;
   asm volatile(
       ".syntax unified\n\t"
-      "cmp %[turns], #0\n\t"
-      "beq 8f\n\t"
+      // The first pass adds where s = 0 < m - a, as over the whole range.
       "cmp %[s], %[m_minus_a]\n\t"
-      "blt 10f\n\t"
-      "b 20f\n\t"
+      "bge 3f\n\t"
+      MULMOD_ENTER(1)
+      "3:\n\t"
+      MULMOD_ENTER(2)
       ".p2align 4\n"  // after a branch: this padding never runs
       MULMOD_ADD_PASS(0, 1) MULMOD_ADD_PASS(1, 2) MULMOD_ADD_PASS(2, 3) MULMOD_ADD_PASS(3, 4)
       MULMOD_ADD_PASS(4, 5) MULMOD_ADD_PASS(5, 6) MULMOD_ADD_PASS(6, 7)
       "17:\n\t"  // the turn's last pass, then the next turn's first comparison
       "add %[s], %[s], %[a]\n\t"
       "subs %[turns], %[turns], #1\n\t"
-      "beq 8f\n\t"
+      "beq 9f\n\t"
       "cmp %[s], %[m_minus_a]\n\t"
       "blt 10b\n"  // else on into 20
       MULMOD_SUBTRACT_PASS(0, 1) MULMOD_SUBTRACT_PASS(1, 2) MULMOD_SUBTRACT_PASS(2, 3)
@@ -72,30 +101,17 @@
       "27:\n\t"
       "sub %[s], %[s], %[m_minus_a]\n\t"
       "subs %[turns], %[turns], #1\n\t"
-      "beq 8f\n\t"
+      "beq 9f\n\t"
       "cmp %[s], %[m_minus_a]\n\t"
       "bge 20b\n\t"
       "b 10b\n"
-      "8:\n\t"  // the last n % 8 passes, one per turn
-      "cmp %[rest], #0\n\t"
-      "beq 9f\n"
-      "5:\n\t"
-      "cmp %[s], %[m_minus_a]\n\t"
-      "blt 6f\n\t"
-      "sub %[s], %[s], %[m_minus_a]\n\t"
-      "subs %[rest], %[rest], #1\n\t"
-      "bne 5b\n\t"
-      "b 9f\n"
-      "6:\n\t"
-      "add %[s], %[s], %[a]\n\t"
-      "subs %[rest], %[rest], #1\n\t"
-      "bne 5b\n"
       "9:"
-      : [s] "+r"(s), [turns] "+r"(turns), [rest] "+r"(rest)
-      : [a] "r"(a), [m_minus_a] "r"(m_minus_a)
+      : [s] "+r"(s), [turns] "+r"(turns)
+      : [skip] "r"(skip), [a] "r"(a), [m_minus_a] "r"(m_minus_a)
       : "cc");
   return s;
 }
 
+#undef MULMOD_ENTER
 #undef MULMOD_ADD_PASS
 #undef MULMOD_SUBTRACT_PASS

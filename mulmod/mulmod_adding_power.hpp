@@ -15,9 +15,9 @@
 // a, one for those that subtract m - a. A pass is its step, the next pass's
 // comparison (into cr0) and a branch to the other column when that pass
 // needs it: three instructions, of which only the step carries s to the next
-// pass. The turn's count is stepped once, after the last pass of either
-// column, by a recording addition (addic.) whose branch reads cr0 after the
-// pass's branch has read it. A call with n % 8 = r > 0 enters its first turn
+// pass. The turn's count is stepped once, in the last pass of either column,
+// by a recording addition (addic.) whose branch reads cr0 before the next
+// comparison writes it. A call with n % 8 = r > 0 enters its first turn
 // at pass 8 - r, so that the last n % 8 passes need no loop of their own;
 // that pass compares s = 0 with m - a, as any pass does, before the loop.
 #pragma once
@@ -67,22 +67,22 @@
       MULMOD_ENTER(1, 5) MULMOD_ENTER(1, 6) MULMOD_ENTER(1, 7)  // else on into pass 0
       MULMOD_ADD_PASS(0, 1) MULMOD_ADD_PASS(1, 2) MULMOD_ADD_PASS(2, 3) MULMOD_ADD_PASS(3, 4)
       MULMOD_ADD_PASS(4, 5) MULMOD_ADD_PASS(5, 6) MULMOD_ADD_PASS(6, 7)
-      MULMOD_ADD_PASS(7, 8)
-      "addic. %[turns], %[turns], -1\n\t"  // the turn ends in the adding column
-      "bne 0, 10b\n\t"
-      "b 9f\n"
-      "28:\n\t"  // the turn ends in the subtracting one
+      "17:\n\t"  // the turn's last pass, its count, then the next turn's first comparison
+      "add %[s], %[s], %[a]\n\t"
       "addic. %[turns], %[turns], -1\n\t"
-      "beq 0, 9f\n"
+      "beq 0, 9f\n\t"
+      "cmpw %[s], %[m_minus_a]\n\t"
+      "blt 0, 10b\n"  // else on into 20
       MULMOD_SUBTRACT_PASS(0, 1) MULMOD_SUBTRACT_PASS(1, 2) MULMOD_SUBTRACT_PASS(2, 3)
       MULMOD_SUBTRACT_PASS(3, 4) MULMOD_SUBTRACT_PASS(4, 5) MULMOD_SUBTRACT_PASS(5, 6)
       MULMOD_SUBTRACT_PASS(6, 7)
       "27:\n\t"
       "subf %[s], %[m_minus_a], %[s]\n\t"
-      "cmpw %[s], %[m_minus_a]\n\t"
-      "bge 0, 28b\n\t"
       "addic. %[turns], %[turns], -1\n\t"
-      "bne 0, 10b\n"
+      "beq 0, 9f\n\t"
+      "cmpw %[s], %[m_minus_a]\n\t"
+      "bge 0, 20b\n\t"
+      "b 10b\n"
       "9:"
       : [s] "+r"(s), [turns] "+r"(turns)
       : [a] "r"(a), [m_minus_a] "r"(m_minus_a), [skip] "r"(skip)

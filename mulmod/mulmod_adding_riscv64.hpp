@@ -1,5 +1,5 @@
 // mul_mod_adding's passes in 64-bit RISC-V assembly, base instructions only
-// (RV64I, none compressed), for compilers that take GNU-style inline assembly
+// (RV64I, the turn not compressed), for compilers that take GNU-style inline assembly
 // (GCC, Clang). The same passes as mul_mod_adding_portable in mulmod.hpp,
 // which states them; this file only lays them out, so that a pass costs its
 // addition alone.
@@ -18,6 +18,10 @@
 // steps (addw, subw) leave s sign-extended, as the 64-bit comparisons of the
 // branches need; the values given come sign-extended first, since an "r"
 // operand's upper half is the compiler's to leave as it likes.
+//
+// The first turn is entered at pass skip, by a chain of conditional branches
+// before the turn, so that the turns make n = 8 * turns - skip passes. The
+// last n mod 8 passes thus need no loop of their own.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +39,31 @@
   "subw %[s], %[s], %[m_minus_a]\n\t" \
   "blt %[s], %[m_minus_a], 1" #next "b\n"
 
+// The branches into pass skip of a column (1 adds, 2 subtracts); they
+// count skip down.
+#define MULMOD_ENTER(column)       \
+  "beqz %[skip], " #column         \
+  "0f\n\t"                         \
+  "addiw %[skip], %[skip], -1\n\t" \
+  "beqz %[skip], " #column         \
+  "1f\n\t"                         \
+  "addiw %[skip], %[skip], -1\n\t" \
+  "beqz %[skip], " #column         \
+  "2f\n\t"                         \
+  "addiw %[skip], %[skip], -1\n\t" \
+  "beqz %[skip], " #column         \
+  "3f\n\t"                         \
+  "addiw %[skip], %[skip], -1\n\t" \
+  "beqz %[skip], " #column         \
+  "4f\n\t"                         \
+  "addiw %[skip], %[skip], -1\n\t" \
+  "beqz %[skip], " #column         \
+  "5f\n\t"                         \
+  "addiw %[skip], %[skip], -1\n\t" \
+  "beqz %[skip], " #column         \
+  "6f\n\t"                         \
+  "j " #column "7f\n\t"
+
 // a*n mod m as mul_mod_adding_portable computes it, over the same range.
 // The assembly is volatile, so that it stays below the test of n, which its
 // counts rely on: hoisted above it, n = -2 would make some 2^32 passes.
@@ -45,25 +74,32 @@
   }
   std::int32_t m_minus_a = m - a;
   std::int32_t s = 0;
-  std::int32_t turns = n / 8;
-  std::int32_t rest = n % 8;
+  // The first turn enters at pass skip, so that the turns make n passes:
+  // n = 8 * turns - skip.
+  std::int32_t turns = n / 8 + (n % 8 != 0 ? 1 : 0);
+  std::int32_t skip = (8 - n % 8) % 8;
   asm volatile(
-      ".option push\n\t"
-      ".option norvc\n\t"
       "sext.w %[s], %[s]\n\t"
       "sext.w %[m_minus_a], %[m_minus_a]\n\t"
       "sext.w %[turns], %[turns]\n\t"
-      "sext.w %[rest], %[rest]\n\t"
-      "beqz %[turns], 8f\n\t"
-      "blt %[s], %[m_minus_a], 10f\n\t"
-      "j 20f\n\t"
-      ".p2align 4\n"  // after a jump: this padding never runs
+      "sext.w %[skip], %[skip]\n\t"
+      // The first pass adds where s = 0 < m - a, as over the whole range.
+      "bge %[s], %[m_minus_a], 3f\n\t"
+      MULMOD_ENTER(1)
+      "3:\n\t"
+      MULMOD_ENTER(2)
+      // After a jump: this padding never runs. It is laid out with the
+      // compressed nops allowed, as the linker's relaxation needs where the
+      // code before it is compressed; the turn is not.
+      ".p2align 4\n\t"
+      ".option push\n\t"
+      ".option norvc\n"
       MULMOD_ADD_PASS(0, 1) MULMOD_ADD_PASS(1, 2) MULMOD_ADD_PASS(2, 3) MULMOD_ADD_PASS(3, 4)
       MULMOD_ADD_PASS(4, 5) MULMOD_ADD_PASS(5, 6) MULMOD_ADD_PASS(6, 7)
       "17:\n\t"  // the turn's last pass, then the next turn's first comparison
       "addw %[s], %[s], %[a]\n\t"
       "addiw %[turns], %[turns], -1\n\t"
-      "beqz %[turns], 8f\n\t"
+      "beqz %[turns], 9f\n\t"
       "blt %[s], %[m_minus_a], 10b\n"  // else on into 20
       MULMOD_SUBTRACT_PASS(0, 1) MULMOD_SUBTRACT_PASS(1, 2) MULMOD_SUBTRACT_PASS(2, 3)
       MULMOD_SUBTRACT_PASS(3, 4) MULMOD_SUBTRACT_PASS(4, 5) MULMOD_SUBTRACT_PASS(5, 6)
@@ -71,27 +107,17 @@
       "27:\n\t"
       "subw %[s], %[s], %[m_minus_a]\n\t"
       "addiw %[turns], %[turns], -1\n\t"
-      "beqz %[turns], 8f\n\t"
+      "beqz %[turns], 9f\n\t"
       "bge %[s], %[m_minus_a], 20b\n\t"
       "j 10b\n"
-      "8:\n\t"  // the last n % 8 passes, one per turn
-      "beqz %[rest], 9f\n"
-      "5:\n\t"
-      "blt %[s], %[m_minus_a], 6f\n\t"
-      "subw %[s], %[s], %[m_minus_a]\n\t"
-      "addiw %[rest], %[rest], -1\n\t"
-      "bnez %[rest], 5b\n\t"
-      "j 9f\n"
-      "6:\n\t"
-      "addw %[s], %[s], %[a]\n\t"
-      "addiw %[rest], %[rest], -1\n\t"
-      "bnez %[rest], 5b\n"
       "9:\n\t"
       ".option pop"
-      : [s] "+r"(s), [turns] "+r"(turns), [rest] "+r"(rest), [m_minus_a] "+r"(m_minus_a)
+      : [s] "+r"(s), [turns] "+r"(turns), [skip] "+r"(skip),
+        [m_minus_a] "+r"(m_minus_a)
       : [a] "r"(a));
   return s;
 }
 
+#undef MULMOD_ENTER
 #undef MULMOD_ADD_PASS
 #undef MULMOD_SUBTRACT_PASS

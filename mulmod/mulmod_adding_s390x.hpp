@@ -13,11 +13,12 @@
 // a, one for those that subtract m - a. A pass is its step, the next pass's
 // comparison and a branch to the other column when that pass needs it: three
 // instructions, of which only the step carries s to the next pass. The
-// turn's count is stepped once, after the last pass of either column, by an
-// addition that sets the condition code after the pass's branch has read it.
-// The steps and comparisons work on the low 32 bits of each register. A call with n % 8 = r > 0
-// enters its first turn at pass 8 - r, so that the last n % 8 passes need no loop of their own;
-// that pass compares s = 0 with m - a, as any pass does, before the loop.
+// turn's count is stepped once, in the last pass of either column, by an
+// addition that sets the condition code before the next comparison sets it.
+// The steps and comparisons work on the low 32 bits of each register. A call
+// with n % 8 = r > 0 enters its first turn at pass 8 - r, so that the last
+// n % 8 passes need no loop of their own; that pass compares s = 0 with
+// m - a, as any pass does, before the loop.
 #pragma once
 
 #include <cstdint>
@@ -65,22 +66,22 @@
       MULMOD_ENTER(1, 5) MULMOD_ENTER(1, 6) MULMOD_ENTER(1, 7)  // else on into pass 0
       MULMOD_ADD_PASS(0, 1) MULMOD_ADD_PASS(1, 2) MULMOD_ADD_PASS(2, 3) MULMOD_ADD_PASS(3, 4)
       MULMOD_ADD_PASS(4, 5) MULMOD_ADD_PASS(5, 6) MULMOD_ADD_PASS(6, 7)
-      MULMOD_ADD_PASS(7, 8)
-      "ahi %[turns], -1\n\t"  // the turn ends in the adding column
-      "jne 10b\n\t"
-      "j 9f\n"
-      "28:\n\t"  // the turn ends in the subtracting one
+      "17:\n\t"  // the turn's last pass, its count, then the next turn's first comparison
+      "ar %[s], %[a]\n\t"
       "ahi %[turns], -1\n\t"
-      "je 9f\n"
+      "je 9f\n\t"
+      "cr %[s], %[m_minus_a]\n\t"
+      "jl 10b\n"  // else on into 20
       MULMOD_SUBTRACT_PASS(0, 1) MULMOD_SUBTRACT_PASS(1, 2) MULMOD_SUBTRACT_PASS(2, 3)
       MULMOD_SUBTRACT_PASS(3, 4) MULMOD_SUBTRACT_PASS(4, 5) MULMOD_SUBTRACT_PASS(5, 6)
       MULMOD_SUBTRACT_PASS(6, 7)
       "27:\n\t"
       "sr %[s], %[m_minus_a]\n\t"
-      "cr %[s], %[m_minus_a]\n\t"
-      "jhe 28b\n\t"
       "ahi %[turns], -1\n\t"
-      "jne 10b\n"
+      "je 9f\n\t"
+      "cr %[s], %[m_minus_a]\n\t"
+      "jhe 20b\n\t"
+      "j 10b\n"
       "9:"
       : [s] "+r"(s), [turns] "+r"(turns)
       : [a] "r"(a), [m_minus_a] "r"(m_minus_a), [skip] "r"(skip)

@@ -18,6 +18,10 @@
 // copies of lea %esi, %esi that chain from pass to pass (GNU as). Every size
 // is fixed: the branches take their long form ({disp32}) and the operands are
 // legacy registers, which need no REX prefix in 64-bit code.
+//
+// The first turn is entered at pass skip, by a chain of conditional branches
+// before the turn, so that the turns make n = 8 * turns - skip passes. The
+// last n mod 8 passes thus need no loop of their own.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +49,29 @@
   "%{disp32%} jl 1" #next "b\n\t" MULMOD_NOP11 MULMOD_NOP11 ".p2align 5\n"
 // (The .p2align after each block's padding adds nothing while the block is
 // 32 bytes; should an assembler ever encode one longer, it keeps the layout,
-// and tests/mulmod_loop_shape.py sees the padding that then runs.)
+// and tests/mulmod_loop/mulmod_loop_shape.py sees the padding that then runs.)
+
+// The branches into pass skip of a column (1 adds, 2 subtracts).
+#define MULMOD_ENTER(column) \
+  "cmpl $1, %[skip]\n\t"     \
+  "jb " #column              \
+  "0f\n\t"                   \
+  "je " #column              \
+  "1f\n\t"                   \
+  "cmpl $3, %[skip]\n\t"     \
+  "jb " #column              \
+  "2f\n\t"                   \
+  "je " #column              \
+  "3f\n\t"                   \
+  "cmpl $5, %[skip]\n\t"     \
+  "jb " #column              \
+  "4f\n\t"                   \
+  "je " #column              \
+  "5f\n\t"                   \
+  "cmpl $6, %[skip]\n\t"     \
+  "je " #column              \
+  "6f\n\t"                   \
+  "jmp " #column "7f\n\t"
 
 // a*n mod m as mul_mod_adding_portable computes it, over the same range.
 [[gnu::always_inline]] inline std::int32_t mul_mod_adding_asm(std::int32_t a, std::int32_t n,
@@ -55,23 +81,26 @@
   }
   const std::int32_t m_minus_a = m - a;
   std::int32_t s = 0;
-  std::int32_t turns = n / 8;
-  std::int32_t rest = n % 8;
+  // The first turn enters at pass skip, so that the turns make n passes:
+  // n = 8 * turns - skip.
+  std::int32_t turns = n / 8 + (n % 8 != 0 ? 1 : 0);
+  std::int32_t skip = (8 - n % 8) % 8;
   // Volatile, so that the assembly stays below the test of n, which its
   // counts rely on: hoisted above it, n = -2 would make some 2^32 passes.
   asm volatile(
-      "testl %[turns], %[turns]\n\t"
-      "jz 8f\n\t"
+      // The first pass adds where s = 0 < m - a, as over the whole range.
       "cmpl %[m_minus_a], %[s]\n\t"
-      "jl 10f\n\t"
-      "jmp 20f\n\t"
+      "jge 3f\n\t"
+      MULMOD_ENTER(1)
+      "3:\n\t"
+      MULMOD_ENTER(2)
       ".p2align 5\n"  // after a jump: this padding never runs
       MULMOD_ADD_PASS(0, 1) MULMOD_ADD_PASS(1, 2) MULMOD_ADD_PASS(2, 3) MULMOD_ADD_PASS(3, 4)
       MULMOD_ADD_PASS(4, 5) MULMOD_ADD_PASS(5, 6) MULMOD_ADD_PASS(6, 7)
       "17:\n\t"  // the turn's last pass, then the next turn's first comparison: 19 bytes
       "addl %[a], %[s]\n\t"
       "subl $1, %[turns]\n\t"
-      "%{disp32%} jz 8f\n\t"
+      "%{disp32%} jz 9f\n\t"
       "cmpl %[m_minus_a], %[s]\n\t"
       "%{disp32%} jl 10b\n\t"  // else on into 20
       MULMOD_NOP8 MULMOD_NOP5 ".p2align 5\n"
@@ -81,27 +110,13 @@
       "27:\n\t"
       "subl %[m_minus_a], %[s]\n\t"
       "subl $1, %[turns]\n\t"
-      "%{disp32%} jz 8f\n\t"
+      "%{disp32%} jz 9f\n\t"
       "cmpl %[m_minus_a], %[s]\n\t"
       "%{disp32%} jge 20b\n\t"
       "jmp 10b\n"
-      "8:\n\t"  // the last n % 8 passes, one per turn
-      "testl %[rest], %[rest]\n\t"
-      "jz 9f\n"
-      "5:\n\t"
-      "cmpl %[m_minus_a], %[s]\n\t"
-      "jl 6f\n\t"
-      "subl %[m_minus_a], %[s]\n\t"
-      "decl %[rest]\n\t"
-      "jnz 5b\n\t"
-      "jmp 9f\n"
-      "6:\n\t"
-      "addl %[a], %[s]\n\t"
-      "decl %[rest]\n\t"
-      "jnz 5b\n"
       "9:"
-      : [s] "+a"(s), [turns] "+c"(turns), [rest] "+d"(rest)
-      : [a] "S"(a), [m_minus_a] "D"(m_minus_a)
+      : [s] "+a"(s), [turns] "+c"(turns)
+      : [skip] "d"(skip), [a] "S"(a), [m_minus_a] "D"(m_minus_a)
       : "cc");
   return s;
 }
@@ -109,5 +124,6 @@
 #undef MULMOD_NOP11
 #undef MULMOD_NOP8
 #undef MULMOD_NOP5
+#undef MULMOD_ENTER
 #undef MULMOD_ADD_PASS
 #undef MULMOD_SUBTRACT_PASS

@@ -1,0 +1,476 @@
+// Programs for the tests of mulmod_loop_shape.py: each has a mul_mod_adding
+// for main to call, as mulmod has. Built with PROBE_turn, it is a turn that
+// the grammar takes: two columns of eight passes, the counter in each last
+// pass. Built with PROBE_cpp, it is the C++ passes as the compiler makes
+// them, which the grammar fails. Each other probe is one fault in the turn,
+// which the guard must fail by its clause alone. The table (CMake reads it):
+// probe, clause, the machines it is built for, and the fault.
+//   PROBE_inlined             own       all      no mul_mod_adding of its own
+//   PROBE_empty               own       x86,aarch64,arm,riscv64  a mul_mod_adding without code
+//   PROBE_not_called          called    all      main calls it through a pointer
+//   PROBE_indirect_jump       indirect  all      an indirect jump after the turn
+//   PROBE_no_loop             loop      all      no loop at all
+//   PROBE_second_loop         one-loop  all      a loop of its own before the turn
+//   PROBE_other_write         others    all      a move of a into another register
+//   PROBE_select              others    all      a select (cmov, csel, it, czero, isel, locr, movn)
+//   PROBE_carry               others    x86,aarch64,arm  an add with carry into s
+//   PROBE_borrow              others    x86,aarch64,arm  a subtract with borrow from s
+//   PROBE_set                 others    all      the flags set into a register
+//   PROBE_csinc               others    aarch64  a conditional increment
+//   PROBE_predicated          others    arm      an it block and its predicated step
+//   PROBE_pause               others    x86,aarch64,arm,riscv64,power,mips  pause or yield
+//   PROBE_fence               others    x86,aarch64,arm,riscv64,power,mips  a fence
+//   PROBE_stack_counter       memory    x86      a read-modify-write of the stack
+//   PROBE_stack_step          memory    x86      a step from the stack
+//   PROBE_other_step          one-s     all      a step of another register
+//   PROBE_double_step         one-s     all      s added to itself
+//   PROBE_counter_on_s        counter   all      a constant added to s
+//   PROBE_counter_on_operand  counter   all      a counter step of m - a
+//   PROBE_two_counters        counter   all      a second counter
+//   PROBE_wide_step           width     x86_64,aarch64,riscv64,z,mips64  the step on 64 bits
+//   PROBE_wide_comparison     width     x86_64,aarch64,power,z  the comparison on 64 bits
+//   PROBE_two_steps           pass      all      a second step in the pass
+//   PROBE_three_no_ops        pass      all      three no-ops in the pass
+//   PROBE_second_comparison   pass      all      a second comparison of s
+//   PROBE_parity_branch       pass      all      a branch to the next instruction
+//   PROBE_always_taken        pass      all      a jump to the next instruction
+//   PROBE_undoing_counters    pass      all      counter steps that undo each other
+//   PROBE_spin                pass      all      a loop of the counter within the pass
+//   PROBE_fall_through        pass      all      a comparison on the fall-through alone
+//   PROBE_flags_of_step       pass      x86,aarch64,arm,power,z,mips  a branch on the step's flags
+//   PROBE_forward_jump        pass      all      the last pass's jump forward
+//   PROBE_short_turn          turn      all      seven passes a turn
+//   PROBE_entry_mid_pass      entry     all      the turn entered at a comparison
+//   PROBE_dead_end            out       all      a trap after the turn, before the return
+// They are disassembled, never run.
+#include <cstdint>
+#include <type_traits>
+
+namespace shipped {
+#include "mulmod/mulmod.hpp"
+}
+
+#define PROBE_FAULT ""         // after the step of the first subtracting pass
+#define PROBE_FALL ""          // after the branch of the first adding pass
+#define PROBE_BEFORE ""        // before the turn
+#define PROBE_AFTER ""         // after the turn
+#define PROBE_LAST_JUMP ""     // at the end of the last adding pass
+#define PROBE_SHORT_ADD(k, n)  // the seventh pass of each column, left out
+#define PROBE_SHORT_SUB(k, n)  //   by PROBE_short_turn
+
+// Each machine's instructions: the steps, the comparison, the branches, the
+// counter step, and each fault.
+#if defined(MULMOD_ASM_X86)
+#define P_START ""
+#define P_T "+q"  // a register with a low byte, for setl
+#define P_ADD "addl %[a], %[s]\n\t"
+#define P_SUB "subl %[m_minus_a], %[s]\n\t"
+#define P_CMP "cmpl %[m_minus_a], %[s]\n\t"
+#define P_GE(l) "jge " l "\n\t"
+#define P_LT(l) "jl " l "\n\t"
+#define P_COUNT "subl $1, %[n]\n\t"
+#define P_EXIT(l) "jz " l "\n\t"
+#define P_JUMP(l) "jmp " l "\n\t"
+#define P_NOP "nop\n\t"
+#if defined(__x86_64__)
+#define P_WIDE_STEP "subq %q[m_minus_a], %q[s]\n\t"
+#define P_WIDE_COMPARISON "cmpq %q[m_minus_a], %q[s]\n\t"
+#define P_INDIRECT "jmp *%q[t]\n\t"
+#define P_STACK_COUNTER "addl $1, -8(%%rsp)\n\t"
+#define P_STACK_STEP "addl -8(%%rsp), %[s]\n\t"
+#else
+#define P_INDIRECT "jmp *%[t]\n\t"
+#define P_STACK_COUNTER "addl $1, -8(%%esp)\n\t"
+#define P_STACK_STEP "addl -8(%%esp), %[s]\n\t"
+#endif
+#define P_MOVE "movl %[a], %[t]\n\t"
+#define P_SELECT "cmovl %[a], %[t]\n\t"
+#define P_CARRY "adcl %[a], %[s]\n\t"
+#define P_BORROW "sbbl %[a], %[s]\n\t"
+#define P_SET "setl %b[t]\n\t"
+#define P_PAUSE "pause\n\t"
+#define P_FENCE "lfence\n\t"
+#define P_OTHER_STEP "addl %[a], %[t]\n\t"
+#define P_DOUBLE "addl %[s], %[s]\n\t"
+#define P_ON_S "addl $1, %[s]\n\t"
+#define P_ON_OPERAND "subl $1, %[m_minus_a]\n\t"
+#define P_SECOND_COUNTER "subl $1, %[t]\n\t"
+#define P_PARITY "jp 3f\n3:\n\t"
+#define P_UNDO "addl $1, %[n]\n\tsubl $1, %[n]\n\t"
+#define P_SPIN "4:\n\tsubl $1, %[n]\n\tjnz 4b\n\t"
+#define P_TSPIN "4:\n\tsubl $1, %[t]\n\tjnz 4b\n\t"
+#define P_TRAP "ud2\n\t"
+#elif defined(MULMOD_ASM_AARCH64)
+#define P_START ""
+#define P_ADD "add %w[s], %w[s], %w[a]\n\t"
+#define P_SUB "sub %w[s], %w[s], %w[m_minus_a]\n\t"
+#define P_CMP "cmp %w[s], %w[m_minus_a]\n\t"
+#define P_GE(l) "b.ge " l "\n\t"
+#define P_LT(l) "b.lt " l "\n\t"
+#define P_COUNT "subs %w[n], %w[n], #1\n\t"
+#define P_EXIT(l) "b.eq " l "\n\t"
+#define P_JUMP(l) "b " l "\n\t"
+#define P_NOP "nop\n\t"
+#define P_WIDE_STEP "sub %x[s], %x[s], %x[m_minus_a]\n\t"
+#define P_WIDE_COMPARISON "cmp %x[s], %x[m_minus_a]\n\t"
+#define P_INDIRECT "br %x[t]\n\t"
+#define P_MOVE "mov %w[t], %w[a]\n\t"
+#define P_SELECT "csel %w[t], %w[t], %w[a], lt\n\t"
+#define P_CARRY "adc %w[s], %w[s], %w[a]\n\t"
+#define P_BORROW "sbc %w[s], %w[s], %w[a]\n\t"
+#define P_SET "cset %w[t], lt\n\t"
+#define P_CSINC "csinc %w[t], %w[t], %w[a], lt\n\t"
+#define P_PAUSE "yield\n\t"
+#define P_FENCE "dmb ish\n\t"
+#define P_OTHER_STEP "add %w[t], %w[t], %w[a]\n\t"
+#define P_DOUBLE "add %w[s], %w[s], %w[s]\n\t"
+#define P_ON_S "add %w[s], %w[s], #1\n\t"
+#define P_ON_OPERAND "sub %w[m_minus_a], %w[m_minus_a], #1\n\t"
+#define P_SECOND_COUNTER "sub %w[t], %w[t], #1\n\t"
+#define P_PARITY "b.vs 3f\n3:\n\t"
+#define P_UNDO "add %w[n], %w[n], #1\n\tsub %w[n], %w[n], #1\n\t"
+#define P_SPIN "4:\n\tsubs %w[n], %w[n], #1\n\tb.ne 4b\n\t"
+#define P_TSPIN "4:\n\tsubs %w[t], %w[t], #1\n\tb.ne 4b\n\t"
+#define P_TRAP "brk #0\n\t"
+#elif defined(MULMOD_ASM_ARM)
+#define P_START ".syntax unified\n\t"
+#define P_ADD "add %[s], %[s], %[a]\n\t"
+#define P_SUB "sub %[s], %[s], %[m_minus_a]\n\t"
+#define P_CMP "cmp %[s], %[m_minus_a]\n\t"
+#define P_GE(l) "bge " l "\n\t"
+#define P_LT(l) "blt " l "\n\t"
+#define P_COUNT "subs %[n], %[n], #1\n\t"
+#define P_EXIT(l) "beq " l "\n\t"
+#define P_JUMP(l) "b " l "\n\t"
+#define P_NOP "nop\n\t"
+#define P_INDIRECT "bx %[t]\n\t"
+#define P_MOVE "mov %[t], %[a]\n\t"
+#define P_SELECT "it lt\n\tmovlt %[t], %[a]\n\t"
+#define P_CARRY "adc %[s], %[s], %[a]\n\t"
+#define P_BORROW "sbc %[s], %[s], %[a]\n\t"
+#define P_SET "mrs %[t], apsr\n\t"
+#define P_PREDICATED "it ge\n\taddge %[s], %[s], %[a]\n\t"
+#if __ARM_ARCH >= 7
+#define P_PAUSE "yield\n\t"
+#define P_FENCE "dmb ish\n\t"
+#else  // ARMv5TE has neither: yield by its encoding, the barrier by CP15
+#define P_PAUSE ".inst 0xe320f001\n\t"
+#define P_FENCE "mcr p15, 0, r0, c7, c10, 4\n\t"
+#endif
+#define P_OTHER_STEP "add %[t], %[t], %[a]\n\t"
+#define P_DOUBLE "add %[s], %[s], %[s]\n\t"
+#define P_ON_S "add %[s], %[s], #1\n\t"
+#define P_ON_OPERAND "sub %[m_minus_a], %[m_minus_a], #1\n\t"
+#define P_SECOND_COUNTER "sub %[t], %[t], #1\n\t"
+#define P_PARITY "bvs 3f\n3:\n\t"
+#define P_UNDO "add %[n], %[n], #1\n\tsub %[n], %[n], #1\n\t"
+#define P_SPIN "4:\n\tsubs %[n], %[n], #1\n\tbne 4b\n\t"
+#define P_TSPIN "4:\n\tsubs %[t], %[t], #1\n\tbne 4b\n\t"
+#define P_TRAP "udf #0\n\t"
+#elif defined(MULMOD_ASM_RISCV64)
+#define P_START ""
+#define P_ADD "addw %[s], %[s], %[a]\n\t"
+#define P_SUB "subw %[s], %[s], %[m_minus_a]\n\t"
+#define P_CMP ""  // the branches compare
+#define P_AGAIN "blt %[s], %[m_minus_a], 3f\n3:\n\t"
+#define P_GE(l) "bge %[s], %[m_minus_a], " l "\n\t"
+#define P_LT(l) "blt %[s], %[m_minus_a], " l "\n\t"
+#define P_COUNT "addiw %[n], %[n], -1\n\t"
+#define P_EXIT(l) "beqz %[n], " l "\n\t"
+#define P_JUMP(l) "j " l "\n\t"
+#define P_NOP "nop\n\t"
+#define P_WIDE_STEP "sub %[s], %[s], %[m_minus_a]\n\t"
+#define P_INDIRECT "jr %[t]\n\t"
+#define P_MOVE "mv %[t], %[a]\n\t"
+#define P_SELECT \
+  ".option push\n\t.option arch, +zicond\n\tczero.eqz %[t], %[t], %[a]\n\t.option pop\n\t"
+#define P_SET "slt %[t], %[s], %[m_minus_a]\n\t"
+#define P_PAUSE ".4byte 0x0100000f\n\t"  // pause (Zihintpause)
+#define P_FENCE "fence\n\t"
+#define P_OTHER_STEP "addw %[t], %[t], %[a]\n\t"
+#define P_DOUBLE "addw %[s], %[s], %[s]\n\t"
+#define P_ON_S "addiw %[s], %[s], 1\n\t"
+#define P_ON_OPERAND "addiw %[m_minus_a], %[m_minus_a], -1\n\t"
+#define P_SECOND_COUNTER "addiw %[t], %[t], -1\n\t"
+#define P_PARITY "bltu %[s], %[s], 3f\n3:\n\t"
+#define P_UNDO "addiw %[n], %[n], 1\n\taddiw %[n], %[n], -1\n\t"
+#define P_SPIN "4:\n\taddiw %[n], %[n], -1\n\tbnez %[n], 4b\n\t"
+#define P_TSPIN "4:\n\taddiw %[t], %[t], -1\n\tbnez %[t], 4b\n\t"
+#define P_TRAP "unimp\n\t"
+#elif defined(__powerpc64__)  // POWER
+#define P_START ""
+#define P_RW "+b"  // not r0, which addi reads as 0
+#define P_ADD "add %[s], %[s], %[a]\n\t"
+#define P_SUB "subf %[s], %[m_minus_a], %[s]\n\t"
+#define P_CMP "cmpw %[s], %[m_minus_a]\n\t"
+#define P_GE(l) "bge " l "\n\t"
+#define P_LT(l) "blt " l "\n\t"
+#define P_COUNT "addic. %[n], %[n], -1\n\t"
+#define P_EXIT(l) "beq " l "\n\t"
+#define P_JUMP(l) "b " l "\n\t"
+#define P_NOP "nop\n\t"
+#define P_WIDE_COMPARISON "cmpd %[s], %[m_minus_a]\n\t"
+#define P_INDIRECT "mtctr %[t]\n\tbctr\n\t"
+#define P_MOVE "mr %[t], %[a]\n\t"
+#define P_SELECT "isel %[t], %[t], %[a], 0\n\t"
+#define P_SET "mfcr %[t]\n\t"
+#define P_PAUSE "or 27, 27, 27\n\t"  // yield
+#define P_FENCE "sync\n\t"
+#define P_OTHER_STEP "add %[t], %[t], %[a]\n\t"
+#define P_DOUBLE "add %[s], %[s], %[s]\n\t"
+#define P_ON_S "addi %[s], %[s], 1\n\t"
+#define P_ON_OPERAND "addi %[m_minus_a], %[m_minus_a], -1\n\t"
+#define P_SECOND_COUNTER "addi %[t], %[t], -1\n\t"
+#define P_PARITY "bso 3f\n3:\n\t"
+#define P_UNDO "addi %[n], %[n], 1\n\taddi %[n], %[n], -1\n\t"
+#define P_SPIN "4:\n\taddic. %[n], %[n], -1\n\tbne 4b\n\t"
+#define P_TSPIN "4:\n\taddic. %[t], %[t], -1\n\tbne 4b\n\t"
+#define P_TRAP "trap\n\t"
+#elif defined(__s390x__)  // IBM Z
+#define P_START ""
+#define P_ADD "ar %[s], %[a]\n\t"
+#define P_SUB "sr %[s], %[m_minus_a]\n\t"
+#define P_CMP "cr %[s], %[m_minus_a]\n\t"
+#define P_GE(l) "jhe " l "\n\t"
+#define P_LT(l) "jl " l "\n\t"
+#define P_COUNT "ahi %[n], -1\n\t"
+#define P_EXIT(l) "je " l "\n\t"
+#define P_JUMP(l) "j " l "\n\t"
+#define P_NOP "nopr %%r7\n\t"
+#define P_WIDE_STEP "sgr %[s], %[m_minus_a]\n\t"
+#define P_WIDE_COMPARISON "cgr %[s], %[m_minus_a]\n\t"
+#define P_INDIRECT "br %[t]\n\t"
+#define P_MOVE "lr %[t], %[a]\n\t"
+#define P_SELECT "locrl %[t], %[a]\n\t"
+#define P_SET "ipm %[t]\n\t"
+#define P_OTHER_STEP "ar %[t], %[a]\n\t"
+#define P_DOUBLE "ar %[s], %[s]\n\t"
+#define P_ON_S "ahi %[s], 1\n\t"
+#define P_ON_OPERAND "ahi %[m_minus_a], -1\n\t"
+#define P_SECOND_COUNTER "ahi %[t], -1\n\t"
+#define P_PARITY "jo 3f\n3:\n\t"
+#define P_UNDO "ahi %[n], 1\n\tahi %[n], -1\n\t"
+#define P_SPIN "4:\n\tahi %[n], -1\n\tjne 4b\n\t"
+#define P_TSPIN "4:\n\tahi %[t], -1\n\tjne 4b\n\t"
+#define P_TRAP "trap2\n\t"
+#elif defined(__mips__)  // MIPS, with its delay slots filled by nops
+#define P_START ".set noreorder\n\t"
+#define P_END ".set reorder\n\t"
+#define P_FLAG , [f] "=&r"(f)  // the register slt sets
+#define P_ADD "addu %[s], %[s], %[a]\n\t"
+#define P_SUB "subu %[s], %[s], %[m_minus_a]\n\t"
+#define P_CMP "slt %[f], %[s], %[m_minus_a]\n\t"
+#define P_GE(l) "beqz %[f], " l "\n\tnop\n\t"
+#define P_LT(l) "bnez %[f], " l "\n\tnop\n\t"
+#define P_COUNT "addiu %[n], %[n], -1\n\t"
+#define P_EXIT(l) "beqz %[n], " l "\n\tnop\n\t"
+#define P_JUMP(l) "b " l "\n\tnop\n\t"
+#define P_NOP "nop\n\t"
+#if defined(__mips64)
+#define P_WIDE_STEP "dsubu %[s], %[s], %[m_minus_a]\n\t"
+#endif
+#define P_INDIRECT "jr %[t]\n\tnop\n\t"
+#define P_MOVE "move %[t], %[a]\n\t"
+#define P_SELECT "movn %[t], %[a], %[f]\n\t"
+#define P_SET "sltiu %[t], %[a], 1\n\t"
+#define P_PAUSE "pause\n\t"
+#define P_FENCE "sync\n\t"
+#define P_OTHER_STEP "addu %[t], %[t], %[a]\n\t"
+#define P_DOUBLE "addu %[s], %[s], %[s]\n\t"
+#define P_ON_S "addiu %[s], %[s], 1\n\t"
+#define P_ON_OPERAND "addiu %[m_minus_a], %[m_minus_a], -1\n\t"
+#define P_SECOND_COUNTER "addiu %[t], %[t], -1\n\t"
+#define P_PARITY "bnez %[t], 3f\n\tnop\n3:\n\t"
+#define P_UNDO "addiu %[n], %[n], 1\n\taddiu %[n], %[n], -1\n\t"
+#define P_SPIN "4:\n\taddiu %[n], %[n], -1\n\tbnez %[n], 4b\n\tnop\n\t"
+#define P_TSPIN "4:\n\taddiu %[t], %[t], -1\n\tbnez %[t], 4b\n\tnop\n\t"
+#define P_TRAP "break\n\t"
+#endif
+
+// Each probe's fault, where it goes.
+#if !defined(P_RW)
+#define P_RW "+r"
+#endif
+#if !defined(P_T)
+#define P_T P_RW
+#endif
+#if !defined(P_END)
+#define P_END ""
+#endif
+#if !defined(P_FLAG)
+#define P_FLAG
+#endif
+#if !defined(P_AGAIN)
+#define P_AGAIN P_CMP  // a second comparison of s
+#endif
+#if defined(PROBE_wide_step)
+#undef P_SUB
+#define P_SUB P_WIDE_STEP
+#elif defined(PROBE_wide_comparison)
+#undef P_CMP
+#define P_CMP P_WIDE_COMPARISON
+#elif defined(PROBE_flags_of_step)
+#undef P_CMP
+#define P_CMP ""
+#elif defined(PROBE_indirect_jump)
+#undef PROBE_AFTER
+#define PROBE_AFTER P_JUMP("5f") P_INDIRECT "5:\n\t"
+#elif defined(PROBE_dead_end)
+#undef PROBE_AFTER
+#define PROBE_AFTER P_TRAP
+#elif defined(PROBE_second_loop)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_TSPIN
+#elif defined(PROBE_fall_through)
+#undef PROBE_FALL
+#define PROBE_FALL P_AGAIN
+#elif defined(PROBE_forward_jump)
+#undef PROBE_LAST_JUMP
+#define PROBE_LAST_JUMP P_JUMP("20f")
+#elif defined(PROBE_short_turn)
+#elif defined(PROBE_entry_mid_pass)
+#else
+#undef PROBE_FAULT
+#if defined(PROBE_other_write)
+#define PROBE_FAULT P_MOVE
+#elif defined(PROBE_select)
+#define PROBE_FAULT P_SELECT
+#elif defined(PROBE_carry)
+#define PROBE_FAULT P_CARRY
+#elif defined(PROBE_borrow)
+#define PROBE_FAULT P_BORROW
+#elif defined(PROBE_set)
+#define PROBE_FAULT P_SET
+#elif defined(PROBE_csinc)
+#define PROBE_FAULT P_CSINC
+#elif defined(PROBE_predicated)
+#define PROBE_FAULT P_PREDICATED
+#elif defined(PROBE_pause)
+#define PROBE_FAULT P_PAUSE
+#elif defined(PROBE_fence)
+#define PROBE_FAULT P_FENCE
+#elif defined(PROBE_stack_counter)
+#define PROBE_FAULT P_STACK_COUNTER
+#elif defined(PROBE_stack_step)
+#define PROBE_FAULT P_STACK_STEP
+#elif defined(PROBE_other_step)
+#define PROBE_FAULT P_OTHER_STEP
+#elif defined(PROBE_double_step)
+#define PROBE_FAULT P_DOUBLE
+#elif defined(PROBE_counter_on_s)
+#define PROBE_FAULT P_ON_S
+#elif defined(PROBE_counter_on_operand)
+#define PROBE_FAULT P_ON_OPERAND
+#elif defined(PROBE_two_counters)
+#define PROBE_FAULT P_SECOND_COUNTER
+#elif defined(PROBE_two_steps)
+#define PROBE_FAULT P_SUB
+#elif defined(PROBE_three_no_ops)
+#define PROBE_FAULT P_NOP P_NOP P_NOP
+#elif defined(PROBE_second_comparison)
+#define PROBE_FAULT P_AGAIN
+#elif defined(PROBE_parity_branch)
+#define PROBE_FAULT P_PARITY
+#elif defined(PROBE_always_taken)
+#define PROBE_FAULT P_JUMP("3f") "3:\n\t"
+#elif defined(PROBE_undoing_counters)
+#define PROBE_FAULT P_UNDO
+#elif defined(PROBE_spin)
+#define PROBE_FAULT P_SPIN
+#else
+#define PROBE_FAULT ""
+#endif
+#endif
+
+// Where the machine has no such instruction, there is no such probe.
+#if !defined(P_ADD)
+#error "no hand-laid passes on this machine"
+#endif
+
+// Pass k of a column, as mulmod's: its step, the next pass's comparison and a
+// branch to the other column when that pass needs it.
+#define ADD_PASS(k, next) "1" #k ":\n\t" P_ADD P_CMP P_GE("2" #next "f")
+#define SUB_PASS(k, next) "2" #k ":\n\t" P_SUB P_CMP P_LT("1" #next "b")
+#if defined(PROBE_short_turn)
+#define SIXTH_ADD ADD_PASS(5, 7)
+#define SIXTH_SUB SUB_PASS(5, 7)
+#define SEVENTH_ADD ""
+#define SEVENTH_SUB ""
+#else
+#define SIXTH_ADD ADD_PASS(5, 6)
+#define SIXTH_SUB SUB_PASS(5, 6)
+#define SEVENTH_ADD ADD_PASS(6, 7)
+#define SEVENTH_SUB SUB_PASS(6, 7)
+#endif
+#if defined(PROBE_entry_mid_pass)
+#define ENTRY P_JUMP("5f")
+#else
+#define ENTRY P_JUMP("10f")
+#endif
+
+#if defined(PROBE_empty)
+// A routine that objdump shows without code: zeros, which it skips.
+std::int32_t mul_mod_adding(std::int32_t a, std::int32_t n, std::int32_t m);
+#define PROBE_TEXT(x) #x
+#define PROBE_NAME(prefix) PROBE_TEXT(prefix) "_Z14mul_mod_addingiii"
+#if defined(_WIN32)  // GNU as for Windows has no .pushsection
+#define PROBE_SECTION ".section .text$probe_empty,\"x\"\n"
+#define PROBE_BACK ".text\n"
+#else
+#define PROBE_SECTION ".pushsection .text.probe_empty,\"ax\"\n"
+#define PROBE_BACK ".popsection\n"
+#endif
+asm(PROBE_SECTION ".globl " PROBE_NAME(__USER_LABEL_PREFIX__) "\n" PROBE_NAME(
+    __USER_LABEL_PREFIX__) ":\n"
+                           ".zero 64\n"
+                           PROBE_BACK);
+#else
+#if defined(PROBE_inlined)
+[[gnu::always_inline]] inline
+#else
+[[gnu::noinline]]
+#endif
+    std::int32_t
+    mul_mod_adding(std::int32_t a, std::int32_t n, std::int32_t m) {
+#if defined(PROBE_cpp)
+  return shipped::mul_mod_adding_portable(a, n, m);
+#elif defined(PROBE_no_loop)
+  return a ^ n ^ m;  // no loop, and no call of a library routine
+#else
+  std::int32_t s = 0;
+  std::int32_t t = n;
+  if (n <= 0) {
+    return s;
+  }
+  std::int32_t m_minus_a = m - a;
+  [[maybe_unused]] std::int32_t f;
+  asm volatile(P_START PROBE_BEFORE ENTRY
+               // The first adding pass, written out for the faults that go
+               // in it: on its fall-through, and before its comparison.
+               "10:\n\t" P_ADD "5:\n\t" P_CMP P_GE("21f") PROBE_FALL ADD_PASS(1, 2) ADD_PASS(2, 3)
+                   ADD_PASS(3, 4) ADD_PASS(4, 5) SIXTH_ADD SEVENTH_ADD
+               "17:\n\t" P_ADD P_COUNT P_EXIT("9f") P_CMP P_LT("10b") PROBE_LAST_JUMP
+               // The first subtracting pass, with the fault after its step.
+               "20:\n\t" P_SUB PROBE_FAULT P_CMP P_LT("11b") SUB_PASS(1, 2) SUB_PASS(2, 3) SUB_PASS(
+                   3, 4) SUB_PASS(4, 5) SIXTH_SUB SEVENTH_SUB "27:\n\t" P_SUB P_COUNT P_EXIT("9f")
+                   P_CMP P_GE("20b") P_JUMP("10b") "9:\n\t" PROBE_AFTER P_END
+               : [s] P_RW(s), [n] P_RW(n), [t] P_T(t), [m_minus_a] P_RW(m_minus_a) P_FLAG
+               : [a] "r"(a)
+               : "cc", "memory");
+  return s + t;
+#endif
+}
+#endif
+
+#if defined(PROBE_not_called)
+std::int32_t (*volatile routine)(std::int32_t, std::int32_t, std::int32_t) = mul_mod_adding;
+#endif
+
+int main() {
+  volatile std::int32_t a = 719115787, n = 838457136, m = 917919737;
+#if defined(PROBE_not_called)
+  return routine(a, n, m) == 423286831 ? 0 : 1;
+#else
+  return mul_mod_adding(a, n, m) == 423286831 ? 0 : 1;
+#endif
+}

@@ -1,0 +1,829 @@
+#!/usr/bin/env python3
+"""Reads the machine code of mulmod's adding loop as built and fails it
+unless it is in the grammar below. It reads x86 (32- and 64-bit), AArch64,
+32-bit ARM (ARM and Thumb-2 code), 64-bit RISC-V, 64-bit POWER, IBM Z and
+MIPS (64- and 32-bit).
+
+  mulmod_loop_shape.py OBJDUMP PROGRAM
+
+The loop runs at the speed of what carries the sum s from one pass to the
+next, so only the step may carry it. The grammar, clause by clause, in the
+order the check takes them; it reports the first clause that fails:
+
+  own       mul_mod_adding is a function of its own (not inlined), with code;
+  called    main calls it;
+  indirect  no jump or call in it is indirect, and none that runs leaves it;
+  loop      it has a loop: a part of its flow that comes back to itself;
+  one-loop  it has one loop, the turn, and no other (so the last n mod 8
+            passes run in the turn too, entered at the right pass);
+  others    every instruction in the turn is one of these tokens:
+              S  a step: an add or subtract of a register to a register;
+              C  a comparison of two registers (cmp; slt on MIPS, into a
+                 register that stands for the flags);
+              B  a conditional branch on the flags (or that register), or
+                 one that compares two registers, or a register and zero,
+                 itself (RISC-V, Z's crj, MIPS's bltz and bgez);
+              K  a counter step: an add or subtract of a constant to a
+                 register (bdnz and brct are K and X in one);
+              X  a conditional branch on the counter: on its flags, or on
+                 its register and zero;
+              N  the machine's nop (not pause, yield or any other hint);
+              J  a direct unconditional jump;
+  memory    none of them has a memory operand (nops aside);
+  one-s     every step writes one register, s, and reads s and one other;
+            nothing else writes s;
+  counter   every counter step writes one register, the counter: not s and
+            not read by a step or a comparison;
+  width     steps and comparisons work on 32 bits (a 64-bit register that
+            holds a 32-bit operand has an unspecified upper half);
+  pass      every path in the turn from one step to the next reads
+            C? B N{0,2} (a pass) or K X C? B (J | N{0,2}) (the turn's last
+            pass and its counter), where B is right after the comparison of
+            s that it reads (or compares s itself, with no C), X right after
+            the counter step whose result it reads, B lands on a step, J
+            jumps back, and only X leaves the turn;
+  turn      every path from a counter step to the next holds PASSES steps,
+            and every cycle a counter step;
+  entry     every way into the turn lands on a step;
+  out       from each way out of the turn, every path reaches a return.
+
+A compiler's select (cmov, csel, isel, locr, movn, an it block, czero), a
+fence, a store or a second loop is in no clause, so it fails. On MIPS a
+branch's delay slot runs before the branch takes effect: the reader moves
+it ahead of the branch, and a nop there is part of the branch. The cost is
+held apart, by the processors' models (bench/mca_mulmod.py --check). Each
+clause has probe rows (tests/mulmod_loop/loop_shape_probe.cpp), which the
+guard must fail by that clause's name alone.
+"""
+import re
+import subprocess
+import sys
+
+ROUTINE = "_Z14mul_mod_addingiii"  # mul_mod_adding(int, int, int)
+PASSES = 8  # passes per turn
+CLAUSES = ("own", "called", "indirect", "loop", "one-loop", "others", "memory", "one-s",
+           "counter", "width", "pass", "turn", "entry", "out")
+
+
+class Instruction:
+    """One instruction as the grammar sees it."""
+
+    def __init__(self, address, mnemonic, operands):
+        self.address, self.mnemonic, self.operands = address, mnemonic, operands
+        # addsub, compare, branch (conditional), jump, indirect, return, call, nop, trap, other
+        self.kind = "other"
+        self.writes = ()  # the register an addsub writes
+        self.reads = ()  # the registers an addsub, a comparison or a branch reads
+        self.immediate = False  # an addsub of a constant
+        self.flags = False  # sets the flags (an addsub or a comparison), or reads them (a branch)
+        self.conditional = False  # a return or jump that may fall through
+        self.memory = False
+        self.narrow = True  # works on 32 bits
+        self.target = None  # a branch's or jump's destination
+        self.token = None
+        self.counting = False  # a counter step that branches too (bdnz, brct)
+        self.empty_slot = None  # on MIPS, whether a branch's delay slot held a nop
+
+    def __str__(self):
+        return f"{self.mnemonic} {self.operands}".strip() + f" at {self.address:x}"
+
+
+class Machine:
+    """What every reader shares: the registers' names, the operands split at
+    the commas outside brackets, and the add or subtract read from its
+    destination and sources."""
+    register = None
+    comment = None
+    prefixes = ()
+
+    @classmethod
+    def registers(cls, text):
+        return [cls.family(r) for r in re.findall(cls.register, text)]
+
+    @staticmethod
+    def family(register):
+        return register
+
+    @staticmethod
+    def operands_of(operands):
+        parts, depth, current = [], 0, ""
+        for char in operands:
+            depth += char in "([{"
+            depth -= char in ")]}"
+            if char == "," and depth == 0:
+                parts.append(current)
+                current = ""
+            else:
+                current += char
+        return parts + [current] if current else parts
+
+    @classmethod
+    def addsub(cls, i, destination, sources, flags):
+        """An add or subtract that writes destination from two sources, one
+        of them the destination: a step or a counter step. Anything else of
+        the kind stays "other"."""
+        written = cls.registers(destination)
+        regs = [r for s in sources for r in cls.registers(s)]
+        constants = [s for s in sources if not cls.registers(s)]
+        if len(written) != 1 or len(sources) != 2 or written[0] not in regs[:1] + regs[1:]:
+            return
+        if i.mnemonic.startswith("sub") and regs[0] != written[0]:
+            return  # a subtraction from another register: no step of the destination
+        if len(regs) == 2 and not constants or len(regs) == 1 and len(constants) == 1:
+            i.kind, i.writes, i.reads = "addsub", tuple(written), tuple(regs)
+            i.immediate, i.flags = bool(constants), flags
+
+    @classmethod
+    def compare(cls, i, operands):
+        regs = cls.registers(operands)
+        if len(regs) == 2 and len(cls.operands_of(operands)) == 2:
+            i.kind, i.reads, i.flags = "compare", tuple(regs), True
+
+
+class X86(Machine):
+    name = "x86"
+    register = r"%[a-z][a-z0-9]*"
+    comment = "#"
+    prefixes = ("data16", "data32", "addr16", "addr32", "cs", "ds", "es", "ss", "rex", "rex.W")
+
+    @staticmethod
+    def family(register):
+        """%al, %ax, %eax and %rax are one register."""
+        name = register.lstrip("%")
+        match = re.fullmatch(r"r(\d+)[dwb]?", name)
+        if match:
+            return "r" + match.group(1)
+        name = re.sub(r"^[re]", "", name) if len(name) == 3 else name
+        return {"al": "ax", "ah": "ax", "bl": "bx", "bh": "bx", "cl": "cx", "ch": "cx",
+                "dl": "dx", "dh": "dx", "sil": "si", "dil": "di", "bpl": "bp",
+                "spl": "sp"}.get(name, name)
+
+    @classmethod
+    def read(cls, i):
+        m, ops = i.mnemonic, cls.operands_of(i.operands)
+        i.memory = "(" in i.operands or any(re.fullmatch(r"-?(0x)?[0-9a-f]+", o) for o in ops)
+        i.narrow = all(re.fullmatch(r"%(e[a-z]{2}|r\d+d)", r)
+                       for r in re.findall(cls.register, i.operands))
+        if m in ("nop", "nopw", "nopl"):
+            i.kind = "nop"
+        elif m in ("ud2", "ud1", "hlt", "int3"):
+            i.kind = "trap"
+        elif re.fullmatch(r"(bnd |notrack )?jmp[lq]?", m) or m in ("notrack", "bnd"):
+            i.kind = "indirect" if "*" in i.operands or m in ("notrack", "bnd") else "jump"
+        elif re.fullmatch(r"j(n?[abceglosz]|n?[abgl]e|p[eo]?|np)", m):
+            i.kind, i.flags = "branch", True
+        elif re.fullmatch(r"j[er]?cxz|loop(n?[ez])?[lwq]?", m):
+            i.kind, i.reads = "branch", ("cx",)
+        elif m.startswith("ret"):
+            i.kind = "return"
+        elif m.startswith("call"):
+            i.kind = "indirect" if "*" in i.operands else "call"
+        elif re.fullmatch(r"cmp[lq]?", m):
+            cls.compare(i, i.operands)
+        elif re.fullmatch(r"(add|sub)[lq]?", m) and len(ops) == 2:
+            # AT&T order: the source, then the destination, which is read too.
+            cls.addsub(i, ops[1], [ops[1], ops[0]], True)
+        elif re.fullmatch(r"(inc|dec)[lq]?", m) and len(ops) == 1:
+            cls.addsub(i, ops[0], [ops[0], "$1"], True)
+
+
+class AArch64(Machine):
+    name = "AArch64"
+    register = r"\b(?:[wx](?:\d+|zr)|w?sp)\b"
+    comment = "//"
+
+    @staticmethod
+    def family(register):
+        return re.sub(r"^[wx]", "", register)  # w0 and x0 are one
+
+    @classmethod
+    def read(cls, i):
+        m, ops = i.mnemonic, cls.operands_of(i.operands)
+        i.memory = "[" in i.operands
+        i.narrow = not re.search(r"\bx(\d+|zr)\b", i.operands)
+        if m == "nop":
+            i.kind = "nop"
+        elif m in ("brk", "udf", "hlt"):
+            i.kind = "trap"
+        elif m == "b":
+            i.kind = "jump"
+        elif m in ("br", "blr", "braa", "brab", "blraa", "blrab"):
+            i.kind = "indirect"
+        elif re.fullmatch(r"b\.(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)", m):
+            i.kind, i.flags = "branch", True
+        elif m in ("cbz", "cbnz", "tbz", "tbnz") and len(cls.registers(ops[0])) == 1:
+            i.kind, i.reads = "branch", tuple(cls.registers(ops[0]))
+        elif m == "ret" and not ops:
+            i.kind = "return"
+        elif m == "bl":
+            i.kind = "call"
+        elif m == "cmp":
+            cls.compare(i, i.operands)
+        elif m in ("add", "sub", "adds", "subs") and len(ops) == 3 and not re.search(
+                r"[lsa][sor][lr]|[su]xt", i.operands):
+            cls.addsub(i, ops[0], ops[1:], m.endswith("s"))
+
+
+class Arm(Machine):
+    name = "32-bit ARM"
+    register = r"\b(?:r\d+|sb|sl|fp|ip|sp|lr|pc)\b"
+    comment = "@"
+    conditions = r"(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)"
+
+    @classmethod
+    def read(cls, i):
+        m, ops = i.mnemonic, cls.operands_of(i.operands)
+        base = re.sub(r"\.[nw]$", "", m)
+        i.memory = "[" in i.operands
+        if base == "nop":
+            i.kind = "nop"
+        elif base in ("udf", "bkpt"):
+            i.kind = "trap"
+        elif base == "b":
+            i.kind = "jump"
+        elif re.fullmatch(rf"b{cls.conditions}", base):
+            i.kind, i.flags = "branch", True
+        elif base in ("cbz", "cbnz"):
+            i.kind, i.reads = "branch", tuple(cls.registers(ops[0]))
+        elif re.fullmatch(rf"bx{cls.conditions}?", base) and i.operands == "lr":
+            i.kind, i.conditional = "return", base != "bx"
+        elif re.fullmatch(rf"pop{cls.conditions}?", base) and "pc" in i.operands:
+            i.kind, i.conditional = "return", base != "pop"
+        elif re.fullmatch(rf"(bx|blx|mov|ldr|ldm|add|sub|pop){cls.conditions}?", base) and (
+                "pc" in cls.registers(ops[0] if ops else "") or base.startswith(("bx", "blx"))):
+            i.kind = "indirect"  # a write of pc, or a branch to a register
+        elif base == "bl":
+            i.kind = "call"
+        elif base == "cmp":
+            cls.compare(i, i.operands)
+        elif base in ("add", "sub", "adds", "subs") and not re.search(r"[lsa][sor][lr]|rrx", i.operands):
+            # Thumb's two-operand forms (add r0, r1; subs r3, #1) write the
+            # first operand and read it too.
+            sources = ops[1:] if len(ops) == 3 else ops
+            cls.addsub(i, ops[0], sources, base.endswith("s"))
+
+
+class RiscV64(Machine):
+    """64-bit RISC-V: no flags; its branches compare two registers."""
+    name = "64-bit RISC-V"
+    register = r"\b(?:zero|ra|sp|gp|tp|fp|[ast]\d+)\b"
+    comment = "#"
+
+    @classmethod
+    def read(cls, i):
+        m, ops = i.mnemonic, cls.operands_of(i.operands)
+        i.memory = "(" in i.operands
+        if m == "nop":
+            i.kind = "nop"
+        elif m in ("unimp", "ebreak", "c.unimp"):
+            i.kind = "trap"
+        elif m == "j":
+            i.kind = "jump"
+        elif re.fullmatch(r"b(eq|ne|lt|ge|ltu|geu|gt|le|gtu|leu)", m) and len(ops) == 3:
+            i.kind, i.reads = "branch", tuple(cls.registers(",".join(ops[:2])))
+        elif re.fullmatch(r"b(eq|ne|lt|ge|gt|le)z", m) and len(ops) == 2:
+            i.kind, i.reads = "branch", tuple(cls.registers(ops[0])) + ("zero",)
+        elif m == "ret" and not ops:
+            i.kind = "return"
+        elif m in ("jr", "jalr"):
+            i.kind = "indirect"
+        elif m in ("jal", "call"):
+            i.kind = "call"
+        elif m in ("addw", "subw", "addiw", "add", "sub", "addi") and len(ops) == 3:
+            cls.addsub(i, ops[0], ops[1:], False)
+            i.narrow = m.endswith("w")
+        if i.kind == "branch" and len(i.reads) != 2:
+            i.kind = "other"
+
+
+class Power(Machine):
+    """64-bit POWER, little-endian. The comparisons and the record forms
+    (add., addic.) set condition register field 0, which the branches read;
+    a comparison or branch on another field is in no clause. bdnz and bdz
+    step the count register and branch on it: a counter step and its X."""
+    name = "POWER"
+    register = r"\b(?:r\d+|ctr)\b"
+    comment = "#"
+    assembler_registers = (r"\b(c?r\d+)\b", r"%\1")  # as LLVM's assembler spells them
+
+    @classmethod
+    def read(cls, i):
+        m, ops = i.mnemonic, cls.operands_of(i.operands)
+        m = m.rstrip("+-")  # branch hints
+        i.memory = "(" in i.operands
+        field0 = not re.match(r"cr[1-7]", i.operands)
+        if m == "nop":
+            i.kind = "nop"
+        elif m in ("trap", "tw", "td", "twi", "tdi", "attn"):
+            i.kind = "trap"
+        elif m == "b":
+            i.kind = "jump"
+        elif m in ("bctr", "bctrl", "bcctr", "bcctrl"):
+            i.kind = "indirect"
+        elif m == "blr":
+            i.kind = "return"
+        elif re.fullmatch(r"b(eq|ne|lt|ge|gt|le|so|ns)lr", m) and field0:
+            i.kind, i.conditional = "return", True
+        elif re.fullmatch(r"b(eq|ne|lt|ge|gt|le|so|ns)", m) and field0:
+            i.kind, i.flags = "branch", True
+        elif m in ("bdnz", "bdz"):
+            i.kind, i.writes, i.reads, i.immediate = "addsub", ("ctr",), ("ctr",), True
+            i.counting = True
+        elif m == "bl":
+            i.kind = "call"
+        elif m in ("cmpw", "cmpd") and field0:
+            cls.compare(i, i.operands)
+            i.narrow = m == "cmpw"
+        elif m in ("add", "add.", "addi", "addic."):
+            cls.addsub(i, ops[0], ops[1:], m.endswith("."))
+        elif m in ("subf", "subf."):  # subf d, a, b: d = b - a
+            cls.addsub(i, ops[0], [ops[2], ops[1]] if len(ops) == 3 else ops, m.endswith("."))
+
+
+class Z(Machine):
+    """IBM Z (s390x). Its arithmetic sets the condition code, which the
+    branches read; crj and cij compare and branch in one, as RISC-V's
+    branches do; brct steps a counter and branches on it."""
+    name = "IBM Z"
+    register = r"%r\d+"
+    comment = "#"
+    conditions = r"(o|h|nle|l|nhe|lh|ne|nz|e|z|nlh|he|nl|le|nh|no|p|m|nm|np)"
+
+    @classmethod
+    def read(cls, i):
+        m, ops = i.mnemonic, cls.operands_of(i.operands)
+        i.memory = "(" in i.operands
+        i.narrow = not re.fullmatch(r"[a-z]+g[a-z]*", m) or m in ("j", "jg")
+        if m in ("nop", "nopr", "jnop", "jgnop"):
+            i.kind = "nop"
+        elif m in ("trap2", "trap4"):
+            i.kind = "trap"
+        elif m in ("j", "jg"):
+            i.kind = "jump"
+        elif re.fullmatch(rf"jg?{cls.conditions}", m):
+            i.kind, i.flags = "branch", True
+        elif re.fullmatch(rf"c[lg]*rj{cls.conditions}", m) and len(ops) == 3:
+            i.kind, i.reads = "branch", tuple(cls.registers(",".join(ops[:2])))
+            i.narrow = "g" not in m
+        elif re.fullmatch(rf"c[lg]*ij{cls.conditions}", m) and len(ops) == 3:
+            i.kind, i.reads = "branch", tuple(cls.registers(ops[0])) + ("zero",)
+            if ops[1] != "0":
+                i.kind = "other"
+        elif m in ("brct", "brctg") and len(ops) == 2:
+            i.kind, i.writes, i.reads, i.immediate = "addsub", tuple(cls.registers(ops[0])), (), True
+            i.reads, i.counting = i.writes, True
+        elif m == "br" and i.operands == "%r14":
+            i.kind = "return"
+        elif re.fullmatch(rf"b{cls.conditions}r", m) and ops[-1] == "%r14":
+            i.kind, i.conditional = "return", True
+        elif m in ("br", "basr", "bcr", "bc", "bas", "bal", "balr") or re.fullmatch(
+                rf"b{cls.conditions}r?", m):
+            i.kind = "indirect"
+        elif m in ("brasl", "bras"):
+            i.kind = "call"
+        elif m in ("cr", "cgr"):
+            cls.compare(i, i.operands)
+        elif m in ("ar", "sr", "agr", "sgr") and len(ops) == 2:
+            cls.addsub(i, ops[0], ops, True)
+        elif m in ("ark", "srk", "agrk", "sgrk") and len(ops) == 3:
+            cls.addsub(i, ops[0], ops[1:], True)
+        elif m in ("ahi", "aghi", "afi", "agfi") and len(ops) == 2:
+            cls.addsub(i, ops[0], ops, True)
+        elif m in ("ahik", "aghik") and len(ops) == 3:
+            cls.addsub(i, ops[0], ops[1:], True)
+        if i.kind == "branch" and len(i.reads) not in (0, 2):
+            i.kind = "other"
+
+
+class Mips(Machine):
+    """MIPS, 64-bit (n64) or 32-bit (o32), little-endian. No flags: slt and
+    sltu set a register that the next branch compares with zero, which
+    stands for the comparison's flags. Each branch's delay slot runs before
+    the branch takes effect, so the reader moves it ahead of the branch; a
+    nop there is part of its branch, no token of its own. A slot that writes what its branch reads, a branch
+    in a slot, and the "likely" branches, whose slots run on one path only,
+    are in no clause."""
+    name = "MIPS"
+    zeros_are_nops = True
+    assembler_registers = (r"\b(zero|at|v[01]|a[0-7]|t\d|s[0-8]|k[01]|gp|sp|fp|ra)\b", r"$\1")
+    register = r"\b(?:zero|at|v[01]|a[0-7]|t\d|s[0-8]|k[01]|gp|sp|fp|ra)\b"
+    comment = "#"
+
+    @classmethod
+    def read(cls, i):
+        m, ops = i.mnemonic, cls.operands_of(i.operands)
+        i.memory = "(" in i.operands
+        if m in ("nop", "ssnop"):
+            i.kind = "nop"
+        elif m in ("break", "teq", "sdbbp"):
+            i.kind = "trap"
+        elif m in ("b", "j"):
+            i.kind = "jump"
+        elif re.fullmatch(r"b(eq|ne)", m) and len(ops) == 3:
+            i.kind, i.reads = "branch", tuple(cls.registers(",".join(ops[:2])))
+        elif re.fullmatch(r"b(eq|ne|lt|ge|le|gt)z", m) and len(ops) == 2:
+            i.kind, i.reads = "branch", tuple(cls.registers(ops[0])) + ("zero",)
+        elif m == "jr" and i.operands == "ra":
+            i.kind = "return"
+        elif m in ("jr", "jalr", "jr.hb", "jalr.hb"):
+            i.kind = "indirect"
+        elif m in ("jal", "bal"):
+            i.kind = "call"
+        elif m in ("slt", "sltu") and len(ops) == 3 and len(cls.registers(",".join(ops[1:]))) == 2:
+            i.kind, i.writes, i.reads = "compare", tuple(cls.registers(ops[0])), tuple(
+                cls.registers(",".join(ops[1:])))
+        elif m in ("addu", "subu", "daddu", "dsubu", "addiu", "daddiu") and len(ops) == 3:
+            cls.addsub(i, ops[0], ops[1:], False)
+            i.narrow = not m.startswith("d")
+        if i.kind == "branch" and "zero" in i.reads and i.reads[0] == "zero":
+            i.kind = "jump" if m == "beq" and i.reads == ("zero", "zero") else i.kind
+
+    @staticmethod
+    def slots(code):
+        """Moves each branch's delay slot ahead of it, giving the slot the
+        branch's address, so that a branch to it lands where the pair
+        starts; drops a nop there."""
+        k = 0
+        while k < len(code) - 1:
+            i, slot = code[k], code[k + 1]
+            if i.kind in ("branch", "jump", "return", "indirect", "call"):
+                if slot.kind in ("branch", "jump", "return", "indirect", "call") or set(
+                        slot.writes) & set(i.reads):
+                    i.kind = "other"
+                elif slot.kind == "nop":
+                    del code[k + 1]  # an empty slot is part of its branch
+                    i.empty_slot = True
+                    k -= 1
+                else:
+                    i.empty_slot = False
+                    i.address, slot.address = slot.address, i.address
+                    code[k], code[k + 1] = slot, i
+                k += 2
+            else:
+                k += 1
+
+
+# The reader of each kind of machine code, by objdump's "file format".
+READERS = {
+    "elf64-x86-64": X86, "elf32-i386": X86, "elf32-x86-64": X86, "pei-i386": X86,
+    "pei-x86-64": X86, "elf64-littleaarch64": AArch64, "elf32-littlearm": Arm,
+    "elf64-littleriscv": RiscV64, "elf64-powerpcle": Power, "elf64-s390": Z,
+    "elf64-tradlittlemips": Mips, "elf32-tradlittlemips": Mips,
+}
+
+
+def architecture(disassembly):
+    match = re.search(r"file format (\S+)", disassembly)
+    kind = match.group(1) if match else "?"
+    if kind not in READERS:
+        sys.exit(f"mulmod_loop_shape.py: machine code of a kind it cannot read: {kind}")
+    return READERS[kind]
+
+
+def functions(disassembly, arch):
+    """{symbol: [Instruction]} from objdump -d (GNU or LLVM)."""
+    found, current = {}, None
+    for line in disassembly.splitlines():
+        header = re.match(r"^([0-9a-f]+) <(.+)>:$", line)
+        if header:
+            current = found.setdefault(header.group(2), [])
+            continue
+        if re.fullmatch(r"\s+\.\.\.", line) and current:  # zeros objdump skipped: no code
+            current.append(Instruction(current[-1].address + 1, "...", ""))
+            continue
+        if re.fullmatch(r"\s+\.\.\.", line) and current is not None:
+            current.append(Instruction(-1, "...", ""))
+            continue
+        instruction = re.match(r"^\s+([0-9a-f]+):\s+(\S+)\s*(.*)$", line)
+        if instruction and current is not None:
+            mnemonic, operands = instruction.group(2), instruction.group(3)
+            while mnemonic in arch.prefixes:  # a prefix objdump shows apart: the instruction follows
+                mnemonic, _, operands = operands.partition(" ")
+            if not mnemonic:
+                continue
+            operands = operands.split(arch.comment)[0]
+            operands = re.sub(r"\s+", "", operands)  # llvm-objdump: "%a, %b"
+            operands = re.sub(r"([0-9a-f])<", r"\1 <", operands)
+            i = Instruction(int(instruction.group(1), 16), mnemonic, operands)
+            arch.read(i)
+            if i.kind in ("branch", "jump") or i.counting:
+                match = re.search(r"(?:^|[ ,])(?:0x)?([0-9a-f]+) <", operands)
+                i.target = int(match.group(1), 16) if match else None
+                i.memory = False  # the destination is no operand in memory
+            current.append(i)
+    for body in found.values():
+        if hasattr(arch, "slots"):
+            arch.slots(body)
+    return found
+
+
+def routine(found):
+    names = [name for name in found if name.lstrip("_") == ROUTINE.lstrip("_")]
+    return (names[0], found[names[0]]) if names else (None, [])
+
+
+def flow(code):
+    """Each instruction's successors, by index; None stands for a destination
+    outside the routine or unknown."""
+    at = {i.address: index for index, i in enumerate(code)}
+    successors = []
+    for index, i in enumerate(code):
+        nexts = []
+        if i.kind in ("branch", "jump") or i.counting:
+            nexts.append(at.get(i.target))
+        if i.kind not in ("jump", "indirect", "return", "trap") or i.conditional:
+            nexts.append(index + 1 if index + 1 < len(code) else None)
+        successors.append(nexts)
+    return successors
+
+
+def loops(successors):
+    """The parts of the flow that come back to themselves (Tarjan's
+    strongly connected components with a cycle), as sets of indices."""
+    index, low, stack, on, found, counter = {}, {}, [], set(), [], [0]
+
+    def visit(v):
+        work = [(v, iter(successors[v]))]
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on.add(v)
+        while work:
+            node, children = work[-1]
+            child = next(children, "end")
+            if child == "end":
+                work.pop()
+                if work:
+                    low[work[-1][0]] = min(low[work[-1][0]], low[node])
+                if low[node] == index[node]:
+                    part = set()
+                    while True:
+                        w = stack.pop()
+                        on.discard(w)
+                        part.add(w)
+                        if w == node:
+                            break
+                    if len(part) > 1 or node in successors[node]:
+                        found.append(part)
+            elif child is None:
+                continue
+            elif child not in index:
+                index[child] = low[child] = counter[0]
+                counter[0] += 1
+                stack.append(child)
+                on.add(child)
+                work.append((child, iter(successors[child])))
+            elif child in on:
+                low[node] = min(low[node], index[child])
+
+    for v in range(len(successors)):
+        if v not in index:
+            visit(v)
+    return sorted(found, key=min)
+
+
+def turn_of(code):
+    """The turn's instructions, in address order: its only loop, or the
+    widest where there are several (for bench/mca_mulmod.py)."""
+    parts = loops(flow(code))
+    return [code[k] for k in sorted(max(parts, key=len))] if parts else []
+
+
+def tokens(arch, code, turn):
+    """Sets each instruction's token, and returns the failures of the
+    clauses others to width, each as (clause, what), and s."""
+    failures = []
+    for k in sorted(turn):
+        i = code[k]
+        if i.kind == "addsub":
+            i.token = "K" if i.immediate else "S"
+        elif i.kind == "compare":
+            i.token = "C"
+        elif i.kind == "branch":
+            i.token = "B"  # or X: which one, the pass clause tells by what it reads
+        elif i.kind in ("nop", "jump"):
+            i.token = {"nop": "N", "jump": "J"}[i.kind]
+        else:
+            failures.append(("others", f"{i} is no step, comparison, counter step, branch or nop"))
+    if failures:
+        return failures, None
+    instructions = [code[k] for k in sorted(turn)]
+    for i in instructions:
+        if i.memory and i.token != "N":
+            failures.append(("memory", f"{i} has an operand in memory"))
+    if failures:
+        return failures, None
+    steps = [i for i in instructions if i.token == "S"]
+    sums = {i.writes[0] for i in steps}
+    if len(sums) != 1:
+        return [("one-s", f"steps write {len(sums)} registers: " + "; ".join(map(str, steps)))], None
+    (s,) = sums
+    for i in steps:
+        if sorted(i.reads).count(s) != 1 or len(i.reads) != 2:
+            failures.append(("one-s", f"{i} does not add another register to s"))
+    for i in instructions:
+        if i.token == "C" and s in i.writes:
+            failures.append(("one-s", f"{i} writes s, and is no step"))
+    if failures:
+        return failures, s
+    counted = [i for i in instructions if i.token == "K"]
+    counters = {i.writes[0] for i in counted}
+    operands = {r for i in instructions if i.token in ("S", "C") for r in i.reads}
+    if len(counters) > 1:
+        failures.append(("counter", "counter steps write " + "; ".join(map(str, counted))))
+    for i in counted:
+        if i.writes[0] == s or i.writes[0] in operands:
+            failures.append(("counter", f"{i} steps s or an operand of the passes, not a counter"))
+    if failures:
+        return failures, s
+    for i in instructions:
+        if i.token in ("S", "C") and not i.narrow:
+            failures.append(("width", f"{i} works on 64 bits"))
+    return failures, s
+
+
+def check(arch, found):
+    """The failures of mul_mod_adding by the first clause it fails, each as
+    (clause, what), and how many steps its turn holds."""
+    name, code = routine(found)
+    if all(i.mnemonic == "..." for i in code):
+        return [("own", "no mul_mod_adding of its own, or one without code (inlined, or "
+                 f"specialised: {sorted(n for n in found if ROUTINE in n)})")], 0
+    if not any(i.kind == "call" and f"<{name}>" in i.operands
+               for n, body in found.items() if n.lstrip("_") == "main" for i in body):
+        return [("called", "main does not call mul_mod_adding")], 0
+    successors = flow(code)
+    reached, pending = set(), [0]
+    while pending:  # from the entry (the padding after the end is never reached)
+        k = pending.pop()
+        if k is not None and k not in reached:
+            reached.add(k)
+            pending.extend(successors[k])
+    left = [code[k] for k, nexts in enumerate(successors)
+            if code[k].kind == "indirect" or k in reached and None in nexts]
+    if left:
+        return [("indirect", f"{i} jumps indirectly or out of mul_mod_adding") for i in left], 0
+    parts = loops(successors)
+    if not parts:
+        return [("loop", "no loop")], 0
+    if len(parts) > 1:
+        return [("one-loop", f"{len(parts)} loops, from "
+                 + ", ".join(f"{code[min(p)].address:x}" for p in parts))], 0
+    (turn,) = parts
+    failures, s = tokens(arch, code, turn)
+    if failures:
+        return failures, 0
+    steps = [k for k in turn if code[k].token == "S"]
+
+    def reads_s(i):
+        return s in i.reads
+
+    def token(k, previous):
+        """The token that k stands for on a path, given the instruction before.
+        A branch is B after a comparison of s whose flags (or, on MIPS, whose
+        register) it reads, or where it compares s with another register or
+        with zero itself (RISC-V, Z's crj, MIPS's bltz); X after a counter step whose flags or
+        register it reads; else in no clause. bdnz and brct are K and X."""
+        i, before = code[k], code[previous]
+        if i.token == "K" and i.counting:
+            return "KX"
+        if i.token != "B":
+            return i.token
+        if before.token == "K" and not before.counting:
+            counter = before.writes[0]
+            if i.reads and counter in i.reads and set(i.reads) <= {counter, "zero"}:
+                return "X"
+            if not i.reads and i.flags and before.flags:
+                return "X"
+            return "?"
+        if before.token == "C":
+            of_s = s in before.reads and len(set(before.reads)) == 2
+            if of_s and not before.writes and not i.reads and i.flags:
+                return "B"
+            if of_s and before.writes and set(i.reads) == {before.writes[0], "zero"}:
+                return "B"
+            return "?"
+        if s in i.reads and len(set(i.reads)) == 2:
+            return "B"
+        return "?"
+
+    pattern = r"C? B N{0,2} | K X C? B (J | N{0,2})"
+    grammar = re.compile(pattern.replace(" ", ""))
+    # pass: every path from a step to the next, as its tokens.
+    for first in steps:
+        pending = [(first, "")]
+        while pending:
+            k, read = pending.pop()
+            nexts = successors[k]
+            for n in nexts:
+                i = code[n]
+                here = token(n, k)
+                route = f"from the step at {code[first].address:x} to {i.address:x}"
+                if n not in turn:
+                    by_x = code[k].token == "B" and read.endswith("X") and n == at_target(code, k)
+                    if not (by_x or code[k].counting):
+                        failures.append(("pass", f"{route}, out of the turn but by X"))
+                    continue
+                if here == "S":
+                    if not grammar.fullmatch(read):
+                        failures.append(("pass", f"'{read}' {route}"))
+                    elif code[k].token == "J" and code[n].address > code[k].address:
+                        failures.append(("pass", f"{code[k]} jumps forward"))
+                    continue
+                if here == "?" or len(read) > 8:
+                    failures.append(("pass", f"'{read}{here}' {route}: not in the grammar"))
+                    continue
+                pending.append((n, read + here))
+    failures = list(dict.fromkeys(failures))
+    if failures:
+        return failures, 0
+    # turn: from each counter step, every path to the next holds PASSES steps.
+    counted = [k for k in turn if code[k].token == "K"]
+    if not counted:
+        return [("turn", "no counter step in the turn")], 0
+    memo = {}
+
+    def counts(k, trail):
+        """The numbers of steps on the paths from k to the next counter step."""
+        if k in memo:
+            return memo[k]
+        if k in trail:
+            failures.append(("turn", f"a cycle without a counter step at {code[k].address:x}"))
+            return {0}
+        result = set()
+        for n in successors[k]:
+            if n not in turn:
+                continue
+            if code[n].token == "K":
+                result.add(0)
+            else:
+                result |= {c + (code[n].token == "S") for c in counts(n, trail | {k})}
+        memo[k] = result
+        return result
+
+    for k in counted:
+        found_counts = counts(k, frozenset())
+        if found_counts != {PASSES}:
+            failures.append(("turn", f"from the counter step {code[k]}: {sorted(found_counts)} "
+                             f"steps to the next, not {PASSES}"))
+    failures = list(dict.fromkeys(failures))
+    if failures:
+        return failures, 0
+    # entry: every way in lands on a step.
+    ways_in = {n for k, nexts in enumerate(successors) if k not in turn for n in nexts if n in turn}
+    if 0 in turn:
+        ways_in.add(0)
+    for n in sorted(ways_in):
+        if code[n].token != "S":
+            failures.append(("entry", f"the turn is entered at {code[n]}, not at a step"))
+    if failures:
+        return failures, 0
+    # out: from each way out, every path reaches a return.
+    pending = sorted({n for k in turn for n in successors[k] if n not in turn})
+    seen = set()
+    while pending:
+        k = pending.pop()
+        if k in seen:
+            continue
+        seen.add(k)
+        if code[k].kind == "return" and not code[k].conditional:
+            continue
+        if not successors[k] or code[k].kind == "call" and k + 1 >= len(code):
+            failures.append(("out", f"the path out of the turn ends at {code[k]}, no return"))
+        pending.extend(n for n in successors[k] if n is not None)
+    return failures, len(steps)
+
+
+def at_target(code, k):
+    """The index of the destination of branch k."""
+    return next((n for n, i in enumerate(code) if i.address == code[k].target), None)
+
+
+def disassemble(objdump, program):
+    """objdump's text. It shows a run of zero bytes as "...": where zeros are
+    the machine's nop (MIPS), it is asked to show them."""
+    def run(*more):
+        return subprocess.run([objdump, "-d", "-w", "--no-show-raw-insn", *more, program],
+                              check=True, capture_output=True, text=True).stdout
+    text = run()
+    return run("-z") if getattr(architecture(text), "zeros_are_nops", False) else text
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: mulmod_loop_shape.py OBJDUMP PROGRAM")
+    objdump, program = sys.argv[1:]
+    disassembly = disassemble(objdump, program)
+    arch = architecture(disassembly)
+    failures, steps = check(arch, functions(disassembly, arch))
+    for clause, failure in failures:
+        print(f"FAIL [{program}] {clause}: {failure}", file=sys.stderr)
+    if failures:
+        return 1
+    print(f"ok [{program}: {arch.name}, one turn of {steps} steps, {PASSES} passes from one "
+          "counter step to the next, each pass in the grammar]")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
