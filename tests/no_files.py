@@ -59,6 +59,7 @@ class Program:
         self.write_failed = False  # a write of standard output has failed
         self.read = False  # the closing read is made
         self.mapped = set()  # (address, length) of each mapping made here
+        self.keyed = False  # the allocator has drawn its key
 
     def rules(self):
         return (
@@ -74,8 +75,19 @@ class Program:
              "the C library's memory: private (mmap-private), readable and writable alone (mmap-read-write)"),
             ("munmap", ("munmap",), self.munmap, "the C library's memory, given back, only what it mapped here "
              "(munmap-own)"),
+            ("allocator-key", ("getrandom",), self.allocator_key,
+             "the C library's allocator draws its key at its first allocation: 8 bytes, without "
+             "blocking, once (allocator-key-once)"),
             ("exit", ("exit_group", "exit"), lambda c: True, "the end of the run"),
         )
+
+    def allocator_key(self, c):
+        if not re.search(r", 8, GRND_NONBLOCK$", c.arguments):
+            return False
+        if self.keyed:
+            return "allocator-key-once"
+        self.keyed = True
+        return True
 
     def read_of_0(self, c):
         if c.fd != 0:

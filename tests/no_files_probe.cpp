@@ -7,7 +7,7 @@
 // one), where it builds ("linux" or "any"), and what the fault does
 // (tests/CMakeLists.txt reads the rows, and links a probe with the library of
 // its row):
-//   PROBE_getrandom    other-call     getrandom         linux random bytes at start-up
+//   PROBE_getrandom    allocator-key  getrandom         linux random bytes at start-up
 //   PROBE_prctl        other-call     prctl             linux the process renamed
 //   PROBE_ioctl        other-call     ioctl             linux stdout asked if it is a terminal
 //   PROBE_fcntl        other-call     fcntl             linux standard input's flags read
