@@ -34,8 +34,9 @@ order the check takes them; it reports the first clause that fails:
             nothing else writes s;
   counter   every counter step writes one register, the counter: not s and
             not read by a step or a comparison;
-  width     steps and comparisons work on 32 bits (a 64-bit register that
-            holds a 32-bit operand has an unspecified upper half);
+  width     steps, comparisons and counter steps work on 32 bits (a 64-bit
+            register that holds a 32-bit operand has an unspecified upper
+            half);
   pass      every path in the turn from one step to the next reads
             C? B N{0,2} (a pass) or K X C? B (J | N{0,2}) (the turn's last
             pass and its counter), where B is right after the comparison of
@@ -637,7 +638,7 @@ def tokens(arch, code, turn):
     if failures:
         return failures, s
     for i in instructions:
-        if i.token in ("S", "C") and not i.narrow:
+        if i.token in ("S", "C", "K") and not i.narrow:
             failures.append(("width", f"{i} works on 64 bits"))
     return failures, s
 
@@ -723,6 +724,9 @@ def check(arch, found):
                     by_x = code[k].token == "B" and read.endswith("X") and n == at_target(code, k)
                     if not (by_x or code[k].counting):
                         failures.append(("pass", f"{route}, out of the turn but by X"))
+                    continue
+                if read.endswith("B") and n == at_target(code, k) and here != "S":
+                    failures.append(("pass", f"{code[k]} lands on {i}, not on a step"))
                     continue
                 if here == "S":
                     if not grammar.fullmatch(read):
