@@ -19,6 +19,7 @@
 //   PROBE_csinc               others    aarch64  a conditional increment
 //   PROBE_predicated          others    arm      an it block and its predicated step
 //   PROBE_pause               others    x86,aarch64,arm,riscv64,power,mips  pause or yield
+//   PROBE_hint_nop            others    x86      a reserved hint that objdump shows as a nop
 //   PROBE_fence               others    x86,aarch64,arm,riscv64,power,mips  a fence
 //   PROBE_stack_counter       memory    x86      a read-modify-write of the stack
 //   PROBE_stack_step          memory    x86      a step from the stack
@@ -95,6 +96,7 @@ namespace shipped {
 #define P_SET "setl %b[t]\n\t"
 #define P_PAUSE "pause\n\t"
 #define P_FENCE "lfence\n\t"
+#define P_HINT_NOP ".byte 0x0f, 0x18, 0x3c, 0x24\n\t"  // 0f 18 /7, where prefetchit0 is
 #define P_OTHER_STEP "addl %[a], %[t]\n\t"
 #define P_DOUBLE "addl %[s], %[s]\n\t"
 #define P_ON_S "addl $1, %[s]\n\t"
@@ -332,6 +334,9 @@ namespace shipped {
 #elif defined(PROBE_fall_through)
 #undef PROBE_FALL
 #define PROBE_FALL P_AGAIN
+#elif defined(PROBE_hint_nop)
+#undef PROBE_FALL
+#define PROBE_FALL P_HINT_NOP
 #elif defined(PROBE_forward_jump)
 #undef PROBE_LAST_JUMP
 #define PROBE_LAST_JUMP P_JUMP("20f")
