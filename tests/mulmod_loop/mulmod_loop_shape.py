@@ -158,7 +158,9 @@ class X86(Machine):
         """90, or 0f 1f with a ModRM reg field of 0, after prefixes that
         change nothing."""
         body = bytes(raw or b"").lstrip(bytes(cls.NOP_PREFIXES))
-        return body == b"\x90" or len(body) >= 3 and body[:2] == b"\x0f\x1f" and body[2] >> 3 & 7 == 0
+        if body[:2] == b"\x0f\x1f" and len(body) >= 3:
+            return (body[2] >> 3) & 7 == 0  # the ModRM byte's reg field
+        return body == b"\x90"
 
     @staticmethod
     def family(register):
