@@ -30,7 +30,7 @@
 //   PROBE_two_counters        counter   all      a second counter
 //   PROBE_wide_step           width     x86_64,aarch64,riscv64,z,mips64  the step on 64 bits
 //   PROBE_wide_comparison     width     x86_64,aarch64,power,z  the comparison on 64 bits
-//   PROBE_wide_counter        width     x86_64   the counter step on 64 bits
+//   PROBE_wide_counter        width     x86_64,aarch64,riscv64  the counter step on 64 bits
 //   PROBE_two_steps           pass      all      a second step in the pass
 //   PROBE_three_no_ops        pass      all      three no-ops in the pass
 //   PROBE_second_comparison   pass      all      a second comparison of s
@@ -119,6 +119,7 @@ namespace shipped {
 #define P_JUMP(l) "b " l "\n\t"
 #define P_NOP "nop\n\t"
 #define P_WIDE_STEP "sub %x[s], %x[s], %x[m_minus_a]\n\t"
+#define P_WIDE_COUNT "subs %x[n], %x[n], #1\n\t"
 #define P_WIDE_COMPARISON "cmp %x[s], %x[m_minus_a]\n\t"
 #define P_INDIRECT "br %x[t]\n\t"
 #define P_MOVE "mov %w[t], %w[a]\n\t"
@@ -187,6 +188,7 @@ namespace shipped {
 #define P_JUMP(l) "j " l "\n\t"
 #define P_NOP "nop\n\t"
 #define P_WIDE_STEP "sub %[s], %[s], %[m_minus_a]\n\t"
+#define P_WIDE_COUNT "addi %[n], %[n], -1\n\t"
 #define P_INDIRECT "jr %[t]\n\t"
 #define P_MOVE "mv %[t], %[a]\n\t"
 #define P_SELECT \
