@@ -19,6 +19,7 @@
 //   PROBE_csinc               others    aarch64  a conditional increment
 //   PROBE_predicated          others    arm      an it block and its predicated step
 //   PROBE_pause               others    x86,aarch64,arm,riscv64,power,mips  pause or yield
+//   PROBE_hint_nop            others    x86      a reserved hint that objdump shows as a nop
 //   PROBE_fence               others    x86,aarch64,arm,riscv64,power,mips  a fence
 //   PROBE_stack_counter       memory    x86      a read-modify-write of the stack
 //   PROBE_stack_step          memory    x86      a step from the stack
@@ -29,6 +30,7 @@
 //   PROBE_two_counters        counter   all      a second counter
 //   PROBE_wide_step           width     x86_64,aarch64,riscv64,z,mips64  the step on 64 bits
 //   PROBE_wide_comparison     width     x86_64,aarch64,power,z  the comparison on 64 bits
+//   PROBE_wide_counter        width     x86_64,aarch64,riscv64  the counter step on 64 bits
 //   PROBE_two_steps           pass      all      a second step in the pass
 //   PROBE_three_no_ops        pass      all      three no-ops in the pass
 //   PROBE_second_comparison   pass      all      a second comparison of s
@@ -39,6 +41,7 @@
 //   PROBE_fall_through        pass      all      a comparison on the fall-through alone
 //   PROBE_flags_of_step       pass      x86,aarch64,arm,power,z,mips  a branch on the step's flags
 //   PROBE_forward_jump        pass      all      the last pass's jump forward
+//   PROBE_branch_to_no_op     pass      x86      a branch to a no-op before the other column's step
 //   PROBE_short_turn          turn      all      seven passes a turn
 //   PROBE_entry_mid_pass      entry     all      the turn entered at a comparison
 //   PROBE_dead_end            out       all      a trap after the turn, before the return
@@ -55,6 +58,8 @@ namespace shipped {
 #define PROBE_BEFORE ""        // before the turn
 #define PROBE_AFTER ""         // after the turn
 #define PROBE_LAST_JUMP ""     // at the end of the last adding pass
+#define PROBE_FIRST_GE "21f"   // where the first adding pass branches
+#define PROBE_BEFORE_21 ""     // before the second subtracting pass
 #define PROBE_SHORT_ADD(k, n)  // the seventh pass of each column, left out
 #define PROBE_SHORT_SUB(k, n)  //   by PROBE_short_turn
 
@@ -75,6 +80,7 @@ namespace shipped {
 #if defined(__x86_64__)
 #define P_WIDE_STEP "subq %q[m_minus_a], %q[s]\n\t"
 #define P_WIDE_COMPARISON "cmpq %q[m_minus_a], %q[s]\n\t"
+#define P_WIDE_COUNT "subq $1, %q[n]\n\t"
 #define P_INDIRECT "jmp *%q[t]\n\t"
 #define P_STACK_COUNTER "addl $1, -8(%%rsp)\n\t"
 #define P_STACK_STEP "addl -8(%%rsp), %[s]\n\t"
@@ -90,6 +96,7 @@ namespace shipped {
 #define P_SET "setl %b[t]\n\t"
 #define P_PAUSE "pause\n\t"
 #define P_FENCE "lfence\n\t"
+#define P_HINT_NOP ".byte 0x0f, 0x18, 0x3c, 0x24\n\t"  // 0f 18 /7, where prefetchit0 is
 #define P_OTHER_STEP "addl %[a], %[t]\n\t"
 #define P_DOUBLE "addl %[s], %[s]\n\t"
 #define P_ON_S "addl $1, %[s]\n\t"
@@ -112,6 +119,7 @@ namespace shipped {
 #define P_JUMP(l) "b " l "\n\t"
 #define P_NOP "nop\n\t"
 #define P_WIDE_STEP "sub %x[s], %x[s], %x[m_minus_a]\n\t"
+#define P_WIDE_COUNT "subs %x[n], %x[n], #1\n\t"
 #define P_WIDE_COMPARISON "cmp %x[s], %x[m_minus_a]\n\t"
 #define P_INDIRECT "br %x[t]\n\t"
 #define P_MOVE "mov %w[t], %w[a]\n\t"
@@ -180,6 +188,7 @@ namespace shipped {
 #define P_JUMP(l) "j " l "\n\t"
 #define P_NOP "nop\n\t"
 #define P_WIDE_STEP "sub %[s], %[s], %[m_minus_a]\n\t"
+#define P_WIDE_COUNT "addi %[n], %[n], -1\n\t"
 #define P_INDIRECT "jr %[t]\n\t"
 #define P_MOVE "mv %[t], %[a]\n\t"
 #define P_SELECT \
@@ -306,6 +315,9 @@ namespace shipped {
 #if defined(PROBE_wide_step)
 #undef P_SUB
 #define P_SUB P_WIDE_STEP
+#elif defined(PROBE_wide_counter)
+#undef P_COUNT
+#define P_COUNT P_WIDE_COUNT
 #elif defined(PROBE_wide_comparison)
 #undef P_CMP
 #define P_CMP P_WIDE_COMPARISON
@@ -324,9 +336,17 @@ namespace shipped {
 #elif defined(PROBE_fall_through)
 #undef PROBE_FALL
 #define PROBE_FALL P_AGAIN
+#elif defined(PROBE_hint_nop)
+#undef PROBE_FALL
+#define PROBE_FALL P_HINT_NOP
 #elif defined(PROBE_forward_jump)
 #undef PROBE_LAST_JUMP
 #define PROBE_LAST_JUMP P_JUMP("20f")
+#elif defined(PROBE_branch_to_no_op)
+#undef PROBE_BEFORE_21
+#define PROBE_BEFORE_21 "6:\n\t" P_NOP
+#undef PROBE_FIRST_GE
+#define PROBE_FIRST_GE "6f"
 #elif defined(PROBE_short_turn)
 #elif defined(PROBE_entry_mid_pass)
 #else
@@ -447,13 +467,14 @@ asm(PROBE_SECTION ".globl " PROBE_NAME(__USER_LABEL_PREFIX__) "\n" PROBE_NAME(
   asm volatile(P_START PROBE_BEFORE ENTRY
                // The first adding pass, written out for the faults that go
                // in it: on its fall-through, and before its comparison.
-               "10:\n\t" P_ADD "5:\n\t" P_CMP P_GE("21f") PROBE_FALL ADD_PASS(1, 2) ADD_PASS(2, 3)
-                   ADD_PASS(3, 4) ADD_PASS(4, 5) SIXTH_ADD SEVENTH_ADD
+               "10:\n\t" P_ADD "5:\n\t" P_CMP P_GE(PROBE_FIRST_GE) PROBE_FALL ADD_PASS(1, 2)
+                   ADD_PASS(2, 3) ADD_PASS(3, 4) ADD_PASS(4, 5) SIXTH_ADD SEVENTH_ADD
                "17:\n\t" P_ADD P_COUNT P_EXIT("9f") P_CMP P_LT("10b") PROBE_LAST_JUMP
                // The first subtracting pass, with the fault after its step.
-               "20:\n\t" P_SUB PROBE_FAULT P_CMP P_LT("11b") SUB_PASS(1, 2) SUB_PASS(2, 3) SUB_PASS(
-                   3, 4) SUB_PASS(4, 5) SIXTH_SUB SEVENTH_SUB "27:\n\t" P_SUB P_COUNT P_EXIT("9f")
-                   P_CMP P_GE("20b") P_JUMP("10b") "9:\n\t" PROBE_AFTER P_END
+               "20:\n\t" P_SUB PROBE_FAULT P_CMP P_LT("11b") PROBE_BEFORE_21 SUB_PASS(1, 2)
+                   SUB_PASS(2, 3) SUB_PASS(3, 4) SUB_PASS(4, 5) SIXTH_SUB SEVENTH_SUB
+               "27:\n\t" P_SUB P_COUNT P_EXIT("9f") P_CMP P_GE("20b")
+                   P_JUMP("10b") "9:\n\t" PROBE_AFTER P_END
                : [s] P_RW(s), [n] P_RW(n), [t] P_T(t), [m_minus_a] P_RW(m_minus_a) P_FLAG
                : [a] "r"(a)
                : "cc", "memory");

@@ -27,15 +27,18 @@ order the check takes them; it reports the first clause that fails:
                  register (bdnz and brct are K and X in one);
               X  a conditional branch on the counter: on its flags, or on
                  its register and zero;
-              N  the machine's nop (not pause, yield or any other hint);
+              N  the machine's nop (not pause, yield or any other hint; on
+                 x86, 90 or 0f 1f /0 by its bytes, as the reserved hints
+                 0f 18 to 0f 1e show as nops too);
               J  a direct unconditional jump;
   memory    none of them has a memory operand (nops aside);
   one-s     every step writes one register, s, and reads s and one other;
             nothing else writes s;
   counter   every counter step writes one register, the counter: not s and
             not read by a step or a comparison;
-  width     steps and comparisons work on 32 bits (a 64-bit register that
-            holds a 32-bit operand has an unspecified upper half);
+  width     steps, comparisons and counter steps work on 32 bits (a 64-bit
+            register that holds a 32-bit operand has an unspecified upper
+            half);
   pass      every path in the turn from one step to the next reads
             C? B N{0,2} (a pass) or K X C? B (J | N{0,2}) (the turn's last
             pass and its counter), where B is right after the comparison of
@@ -83,6 +86,7 @@ class Instruction:
         self.token = None
         self.counting = False  # a counter step that branches too (bdnz, brct)
         self.empty_slot = None  # on MIPS, whether a branch's delay slot held a nop
+        self.raw = None  # the bytes, where the machine's reader needs them (x86)
 
     def __str__(self):
         return f"{self.mnemonic} {self.operands}".strip() + f" at {self.address:x}"
@@ -145,6 +149,18 @@ class X86(Machine):
     register = r"%[a-z][a-z0-9]*"
     comment = "#"
     prefixes = ("data16", "data32", "addr16", "addr32", "cs", "ds", "es", "ss", "rex", "rex.W")
+    raw = True  # a nop is told from a reserved hint by its bytes alone
+    # Prefixes that leave a nop a nop: operand and address size, segments, REX.
+    NOP_PREFIXES = {0x66, 0x67, 0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, *range(0x40, 0x50)}
+
+    @classmethod
+    def is_nop(cls, raw):
+        """90, or 0f 1f with a ModRM reg field of 0, after prefixes that
+        change nothing."""
+        body = bytes(raw or b"").lstrip(bytes(cls.NOP_PREFIXES))
+        if body[:2] == b"\x0f\x1f" and len(body) >= 3:
+            return (body[2] >> 3) & 7 == 0  # the ModRM byte's reg field
+        return body == b"\x90"
 
     @staticmethod
     def family(register):
@@ -164,7 +180,7 @@ class X86(Machine):
         i.memory = "(" in i.operands or any(re.fullmatch(r"-?(0x)?[0-9a-f]+", o) for o in ops)
         i.narrow = all(re.fullmatch(r"%(e[a-z]{2}|r\d+d)", r)
                        for r in re.findall(cls.register, i.operands))
-        if m in ("nop", "nopw", "nopl"):
+        if m in ("nop", "nopw", "nopl") and cls.is_nop(i.raw):
             i.kind = "nop"
         elif m in ("ud2", "ud1", "hlt", "int3"):
             i.kind = "trap"
@@ -494,6 +510,11 @@ def functions(disassembly, arch):
         if re.fullmatch(r"\s+\.\.\.", line) and current is not None:
             current.append(Instruction(-1, "...", ""))
             continue
+        raw = None
+        if getattr(arch, "raw", False):  # objdump's bytes column, between tabs
+            shown = re.match(r"^(\s+[0-9a-f]+:)\t([0-9a-f]{2}(?: [0-9a-f]{2})*)\s*\t(.*)$", line)
+            if shown:
+                line, raw = f"{shown.group(1)}\t{shown.group(3)}", bytes.fromhex(shown.group(2))
         instruction = re.match(r"^\s+([0-9a-f]+):\s+(\S+)\s*(.*)$", line)
         if instruction and current is not None:
             mnemonic, operands = instruction.group(2), instruction.group(3)
@@ -505,6 +526,7 @@ def functions(disassembly, arch):
             operands = re.sub(r"\s+", "", operands)  # llvm-objdump: "%a, %b"
             operands = re.sub(r"([0-9a-f])<", r"\1 <", operands)
             i = Instruction(int(instruction.group(1), 16), mnemonic, operands)
+            i.raw = raw
             arch.read(i)
             if i.kind in ("branch", "jump") or i.counting:
                 match = re.search(r"(?:^|[ ,])(?:0x)?([0-9a-f]+) <", operands)
@@ -637,7 +659,7 @@ def tokens(arch, code, turn):
     if failures:
         return failures, s
     for i in instructions:
-        if i.token in ("S", "C") and not i.narrow:
+        if i.token in ("S", "C", "K") and not i.narrow:
             failures.append(("width", f"{i} works on 64 bits"))
     return failures, s
 
@@ -724,6 +746,9 @@ def check(arch, found):
                     if not (by_x or code[k].counting):
                         failures.append(("pass", f"{route}, out of the turn but by X"))
                     continue
+                if read.endswith("B") and n == at_target(code, k) and here != "S":
+                    failures.append(("pass", f"{code[k]} lands on {i}, not on a step"))
+                    continue
                 if here == "S":
                     if not grammar.fullmatch(read):
                         failures.append(("pass", f"'{read}' {route}"))
@@ -801,12 +826,17 @@ def at_target(code, k):
 
 def disassemble(objdump, program):
     """objdump's text. It shows a run of zero bytes as "...": where zeros are
-    the machine's nop (MIPS), it is asked to show them."""
-    def run(*more):
-        return subprocess.run([objdump, "-d", "-w", "--no-show-raw-insn", *more, program],
+    the machine's nop (MIPS), it is asked to show them. Where the reader
+    needs the bytes (x86), they are shown too."""
+    def run(*more, raw=False):
+        shown = [] if raw else ["--no-show-raw-insn"]
+        return subprocess.run([objdump, "-d", "-w", *shown, *more, program],
                               check=True, capture_output=True, text=True).stdout
     text = run()
-    return run("-z") if getattr(architecture(text), "zeros_are_nops", False) else text
+    arch = architecture(text)
+    if getattr(arch, "zeros_are_nops", False):
+        return run("-z")
+    return run(raw=True) if getattr(arch, "raw", False) else text
 
 
 def main():
