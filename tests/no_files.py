@@ -76,13 +76,13 @@ class Program:
             ("munmap", ("munmap",), self.munmap, "the C library's memory, given back, only what it mapped here "
              "(munmap-own)"),
             ("allocator-key", ("getrandom",), self.allocator_key,
-             "the C library's allocator draws its key at its first allocation: 8 bytes, without "
+             "the C library's allocator draws its key at its first allocation: a word, without "
              "blocking, once (allocator-key-once)"),
             ("exit", ("exit_group", "exit"), lambda c: True, "the end of the run"),
         )
 
     def allocator_key(self, c):
-        if not re.search(r", 8, GRND_NONBLOCK$", c.arguments):
+        if not re.search(r", (4|8), GRND_NONBLOCK$", c.arguments):  # a word of 32 or 64 bits
             return False
         if self.keyed:
             return "allocator-key-once"

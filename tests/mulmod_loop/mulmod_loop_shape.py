@@ -511,8 +511,8 @@ def functions(disassembly, arch):
             current.append(Instruction(-1, "...", ""))
             continue
         raw = None
-        if getattr(arch, "raw", False):  # objdump's bytes column, between tabs
-            shown = re.match(r"^(\s+[0-9a-f]+:)\t([0-9a-f]{2}(?: [0-9a-f]{2})*)\s*\t(.*)$", line)
+        if getattr(arch, "raw", False):  # objdump's bytes column (llvm-objdump's after a space)
+            shown = re.match(r"^(\s+[0-9a-f]+:)\s+([0-9a-f]{2}(?: [0-9a-f]{2})*)\s*\t(.*)$", line)
             if shown:
                 line, raw = f"{shown.group(1)}\t{shown.group(3)}", bytes.fromhex(shown.group(2))
         instruction = re.match(r"^\s+([0-9a-f]+):\s+(\S+)\s*(.*)$", line)
