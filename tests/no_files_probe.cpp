@@ -76,7 +76,7 @@ void fault() {
   limit.rlim_max = RLIM_INFINITY;
   sink = setrlimit(RLIMIT_CORE, &limit);
 #elif defined(PROBE_umask)
-  sink = umask(022);
+  sink = static_cast<long>(umask(022));
 #elif defined(PROBE_affinity)
   cpu_set_t set;
   CPU_ZERO(&set);
