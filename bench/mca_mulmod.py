@@ -225,8 +225,8 @@ def main():
     # The compiler of the C++ passes, as CMake found it.
     found = glob.glob(os.path.join(build, first["preset"], "CMakeFiles", "*", "CMakeCXXCompiler.cmake"))
     if not found:
-        sys.exit(f"mca_mulmod.py: no build in build/{first['preset']}: "
-                 f"cmake --workflow --preset {first['preset']}")
+        sys.exit(f"mca_mulmod.py: no build in build/{first['preset']}: configure and build its "
+                 "preset first")
     with open(found[0]) as f:
         compiler = f.read()
     compiler_id = re.search(r'CMAKE_CXX_COMPILER_ID "(\w+)"', compiler).group(1)
