@@ -39,10 +39,16 @@ runs_32bit() {
   [[ -e $WINEPREFIX/drive_c/windows/syswow64/cmd.exe ]] && cmd='C:\windows\syswow64\cmd.exe'
   [[ $(detached wine "$cmd" /c 'echo %PROCESSOR_ARCHITECTURE%' | tr -d '\r') == x86 ]]
 }
+# Whether the prefix holds anything but the lock. Wine writes the registry
+# (system.reg) only when its server saves it, some seconds after the prefix is
+# made, so the registry cannot tell a new prefix from none.
+prefix_made() {
+  [[ -n $(find "$WINEPREFIX" -mindepth 1 -maxdepth 1 ! -name .modarith-lock -print -quit) ]]
+}
 # The server, if none runs yet; then the prefix, if it is not made yet.
 start_server() {
   detached wineserver -p60 >/dev/null || true
-  [[ -e $WINEPREFIX/system.reg ]] || detached wine cmd.exe /c exit 0 >/dev/null || true
+  prefix_made || detached wine cmd.exe /c exit 0 >/dev/null || true
 }
 # Each run first checks that Wine runs a 32-bit program. A prefix that Wine
 # made without its 32-bit half stays broken once wine32 is installed
@@ -53,12 +59,13 @@ runs=
 {
   flock 9
   made_before=
-  [[ -e $WINEPREFIX/system.reg ]] && made_before=1
+  prefix_made && made_before=1
   start_server
   if runs_32bit; then
     runs=1
   elif [[ -n $own_prefix && -n $made_before ]]; then
     wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
     find "$WINEPREFIX" -mindepth 1 -maxdepth 1 ! -name .modarith-lock -exec rm -rf {} +
     start_server
     ! runs_32bit || runs=1
