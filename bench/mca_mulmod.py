@@ -13,8 +13,7 @@ most the processor's "most" of cmake/processors.txt. The tests run it so.
   mca_mulmod.py --check PROGRAM
 
 The machines are the rows of cmake/processors.txt with llvm-mca cores, each
-named by its passes (x86, aarch64, arm, riscv64, power, s390x, mips); rows of
-the same passes are one machine. Each PROGRAM is a program of that machine
+named by its passes column; rows of the same passes are one machine. Each PROGRAM is a program of that machine
 with a mul_mod_adding of its own; by default, from each row's build under
 build/ (its preset's folder), mulmod (the shipped passes; where the build has
 it, also mulmod_thumb, as Thumb-2), and from the first row's build the C++
@@ -39,47 +38,32 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "mulmod_loop"))
+sys.path.insert(0, os.path.join(ROOT, "cmake"))
 from mulmod_loop_shape import architecture, disassemble, functions, routine, turn_of  # noqa: E402
+import processors  # noqa: E402
 
 ITERATIONS = 1000
 SHIPPED = "mulmod's passes"  # how the shipped rows' names begin
-COLUMNS = "debian triple processor qemu class data machine flags objdump name mca passes preset most"
-# A Windows program is read as the Linux one of its processor.
-WINDOWS = {"pei-i386": "elf32-i386", "pei-x86-64": "elf64-x86-64"}
-
-
-def processors():
-    """The rows of cmake/processors.txt, as dictionaries by column."""
-    columns = COLUMNS.split()
-    table = []
-    with open(os.path.join(ROOT, "cmake", "processors.txt")) as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                cells = [cell.strip() for cell in line.split("|")]
-                if len(cells) != len(columns):
-                    sys.exit(f"mca_mulmod.py: cmake/processors.txt: not {len(columns)} columns: {line}")
-                table.append(dict(zip(columns, cells)))
-    return table
 
 
 def machines():
     """{passes: [rows]}, for the rows with llvm-mca cores."""
     found = {}
-    for row in processors():
+    for row in processors.rows():
         if row["mca"] != "-":
             found.setdefault(row["passes"], []).append(row)
     return found
 
 
-def triples(rows):
-    """{file format: llvm-mca triple} of a machine's rows; Thumb code ("thumb")
-    by the Thumb triple of an ARM processor."""
+def kinds(rows):
+    """{file format: (llvm-mca triple, row)} of a machine's rows; Thumb code
+    ("thumb") by the Thumb triple of an ARM processor, and its row."""
     found = {}
     for row in rows:
         triple = row["mca"].split()[0]
-        found[row["objdump"].split()[0]] = triple
+        found.setdefault(row["objdump"].split()[0], (triple, row))
         if triple.startswith("arm"):
-            found["thumb"] = re.sub(r"^arm", "thumb", triple)
+            found.setdefault("thumb", (re.sub(r"^arm", "thumb", triple), row))
     return found
 
 
@@ -110,7 +94,10 @@ def widest_loop(objdump, program):
     steps = sum(i.kind == "addsub" and not i.immediate for i in body)
     passes = steps if steps > 1 else 1
     kind = re.search(r"file format (\S+)", text).group(1)
-    kind = WINDOWS.get(kind, kind)
+    # A Windows program is read as the Linux one of its processor.
+    row = processors.row_of_format(kind)
+    if row:
+        kind = row["objdump"].split()[0]
     # Thumb code has 2-byte instructions: some address is not a multiple of 4.
     if kind == "elf32-littlearm" and any(i.address % 4 for i in code):
         kind = "thumb"
@@ -142,7 +129,7 @@ def cycles_per_pass(mca, triple, text, core, passes):
 
 
 def machine_of(kind):
-    found = [name for name, rows in machines().items() if kind in triples(rows)]
+    found = [name for name, rows in machines().items() if kind in kinds(rows)]
     if not found:
         sys.exit(f"mca_mulmod.py: cmake/processors.txt has no llvm-mca cores for {kind}")
     return found[0]
@@ -173,12 +160,11 @@ def check(objdump, mca, program):
     rows_of_machine = machines()[machine]
     cores, rows = table(machine)
     home = cores_of(rows_of_machine)[0]
-    most = next((float(row["most"]) for row in rows_of_machine
-                 if row["objdump"].split()[0] == kind and row["most"] != "-"), None)
+    triple, row = kinds(rows_of_machine)[kind]
+    most = float(row["most"]) if row["most"] != "-" else None
     failures = []
     for core in cores:
-        figure = cycles_per_pass(mca, triples(rows_of_machine)[kind], assembly(body, arch), core,
-                                 passes)
+        figure = cycles_per_pass(mca, triple, assembly(body, arch), core, passes)
         best = min(row[core] for name, row in rows.items() if name.startswith(SHIPPED))
         bound = min(best, most) if core == home and most is not None else best
         print(f"{core}: {figure:.2f} cycles per pass (at most {bound:.2f})")
@@ -204,7 +190,7 @@ def main():
         return check(tool("OBJDUMP", "objdump"), mca, args.check)
     rows_of_machine = machines()[args.machine]
     cores = cores_of(rows_of_machine)
-    kinds = triples(rows_of_machine)
+    triples = {kind: triple for kind, (triple, _) in kinds(rows_of_machine).items()}
     build = os.path.join(ROOT, "build")
     programs = []
     for row in rows_of_machine:
@@ -247,7 +233,7 @@ def main():
     for name, program in programs:
         body, passes, kind, arch = widest_loop(objdump, program)
         text = assembly(body, arch)
-        figures = {core: cycles_per_pass(mca, kinds[kind], text, core, passes) for core in cores}
+        figures = {core: cycles_per_pass(mca, triples[kind], text, core, passes) for core in cores}
         where = os.path.abspath(program)
         where = os.path.relpath(where, ROOT) if where.startswith(ROOT + os.sep) else program
         rows.append({"name": name, "program": where,

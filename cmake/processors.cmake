@@ -3,15 +3,29 @@
 # sets PREFIX_COLUMN for each column (PREFIX_debian, PREFIX_triple, ...) in
 # the caller, from the row whose COLUMN holds VALUE (the processor column:
 # any of its names), and PREFIX_found. A value of several items (processor,
-# mca) is a CMake list.
+# mca) is a CMake list. The columns are named by the table's header: the
+# last comment line before its first row.
 function(modarith_processor prefix key value)
   set(table "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/processors.txt")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${table}")
-  file(STRINGS "${table}" rows REGEX "^[^#]")
-  set(columns debian triple processor qemu class data machine flags objdump name mca passes preset most)
-  list(LENGTH columns width)
+  file(STRINGS "${table}" lines)
+  set(header)
+  set(columns)
   set(${prefix}_found FALSE PARENT_SCOPE)
-  foreach(row IN LISTS rows)
+  foreach(row IN LISTS lines)
+    if(row MATCHES "^#")
+      set(header "${row}")
+      continue()
+    endif()
+    if(row STREQUAL "")
+      continue()
+    endif()
+    if(NOT columns)
+      string(REGEX REPLACE "^#" "" header "${header}")
+      string(REGEX REPLACE " *\\| *" ";" columns "${header}")
+      string(STRIP "${columns}" columns)
+      list(LENGTH columns width)
+    endif()
     string(REPLACE "|" ";" cells "${row}")
     list(LENGTH cells length)
     if(NOT length EQUAL width)

@@ -61,36 +61,36 @@ constexpr std::int32_t mul_mod_adding_portable(std::int32_t a, std::int32_t n, s
 // Z and MIPS the passes are laid out by hand, each machine's in a file of its
 // own, all under one name: mul_mod_adding_asm. Elsewhere the C++ passes are
 // the compiler's own.
-// This is the one place that decides which assembly a build has; MULMOD_ASM
-// is defined where there is some.
+// This is the one place that decides which assembly a build has: it defines
+// MULMOD_ASM where there is some, and MULMOD_ASM_ with the passes' name (the
+// file's, in capitals), which the tests read.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define MULMOD_ASM_X86 1
-#include "mulmod_adding_x86.hpp"
+#define MULMOD_ASM_FILE "mulmod_adding_x86.hpp"
 #elif defined(__GNUC__) && defined(__aarch64__)
 #define MULMOD_ASM_AARCH64 1
-#include "mulmod_adding_aarch64.hpp"
+#define MULMOD_ASM_FILE "mulmod_adding_aarch64.hpp"
 #elif defined(__GNUC__) && defined(__arm__) && (defined(__thumb2__) || !defined(__thumb__))
 // ARM code (ARMv5TE and later) or Thumb-2; not the 16-bit Thumb of earlier
 // processors.
 #define MULMOD_ASM_ARM 1
-#include "mulmod_adding_arm.hpp"
+#define MULMOD_ASM_FILE "mulmod_adding_arm.hpp"
 #elif defined(__GNUC__) && defined(__riscv) && __riscv_xlen == 64
 #define MULMOD_ASM_RISCV64 1
-#include "mulmod_adding_riscv64.hpp"
+#define MULMOD_ASM_FILE "mulmod_adding_riscv64.hpp"
 #elif defined(__GNUC__) && defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
 #define MULMOD_ASM_POWER 1
-#include "mulmod_adding_power.hpp"
+#define MULMOD_ASM_FILE "mulmod_adding_power.hpp"
 #elif defined(__GNUC__) && defined(__s390x__)
 #define MULMOD_ASM_S390X 1
-#include "mulmod_adding_s390x.hpp"
+#define MULMOD_ASM_FILE "mulmod_adding_s390x.hpp"
 #elif defined(__GNUC__) && defined(__mips__)
 #define MULMOD_ASM_MIPS 1
-#include "mulmod_adding_mips.hpp"
+#define MULMOD_ASM_FILE "mulmod_adding_mips.hpp"
 #endif
-#if defined(MULMOD_ASM_X86) || defined(MULMOD_ASM_AARCH64) || defined(MULMOD_ASM_ARM) ||     \
-    defined(MULMOD_ASM_RISCV64) || defined(MULMOD_ASM_POWER) || defined(MULMOD_ASM_S390X) || \
-    defined(MULMOD_ASM_MIPS)
+#if defined(MULMOD_ASM_FILE)
 #define MULMOD_ASM 1
+#include MULMOD_ASM_FILE
 #endif
 
 // mul_mod_adding_portable's result, by the assembly passes where there are

@@ -21,7 +21,9 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake"))
 import claims  # noqa: E402
+import processors  # noqa: E402
 import texts  # noqa: E402
 
 LINE_END = "⏎"
@@ -92,7 +94,7 @@ class Readme:
         """The processors named, as the name column of cmake/processors.txt
         gives them, in its order, each once; a name of several rows may add
         their Debian names: "32-bit ARM (armhf and armel)"."""
-        rows = processor_rows()
+        rows = processors.rows()
         names = list(dict.fromkeys(row["name"] for row in rows))
         items = re.split(r",\s+(?![^()]*\))", " ".join(listed.split()))
         shown = [re.sub(r" \(.*\)$", "", item) for item in items]
@@ -113,7 +115,7 @@ class Readme:
         names its processor (its row of cmake/processors.txt)."""
         toolchain = texts.code("cmake/mingw-w64-i686.cmake")
         compiler = re.search(r"set\(CMAKE_CXX_COMPILER ([\w.+-]+?)-w64-", toolchain)
-        rows = [row for row in processor_rows()
+        rows = [row for row in processors.rows()
                 if compiler and compiler.group(1) in row["processor"].split(",")]
         if not rows:
             return "a Windows processor that cmake/processors.txt does not name"
@@ -285,16 +287,6 @@ class Readme:
         if returned != int(status):
             return f"a failed write's status is {status}; {program} ends with {returned}"
         return None
-
-
-def processor_rows():
-    """The rows of cmake/processors.txt, each as {column: value}."""
-    with open(os.path.join(texts.ROOT, "cmake", "processors.txt")) as f:
-        lines = f.read().splitlines()
-    header = [line for line in lines if re.match(r"^# debian +\|", line)][0]
-    columns = [c.strip() for c in header[1:].split("|")]
-    return [dict(zip(columns, (c.strip() for c in line.split("|"))))
-            for line in lines if line.strip() and not line.startswith("#")]
 
 
 def main():

@@ -4,7 +4,9 @@
 // pass. Built with PROBE_cpp, it is the C++ passes as the compiler makes
 // them, which the grammar fails. Each other probe is one fault in the turn,
 // which the guard must fail by its clause alone. The table (CMake reads it):
-// probe, clause, the machines it is built for, and the fault.
+// probe, clause, the machines it is built for, and the fault. A machine is
+// a passes name of cmake/processors.txt, NAME:64 its 64-bit builds alone, or
+// all.
 //   PROBE_inlined             own       all      no mul_mod_adding of its own
 //   PROBE_empty               own       x86,aarch64,arm,riscv64  a mul_mod_adding without code
 //   PROBE_not_called          called    all      main calls it through a pointer
@@ -28,9 +30,9 @@
 //   PROBE_counter_on_s        counter   all      a constant added to s
 //   PROBE_counter_on_operand  counter   all      a counter step of m - a
 //   PROBE_two_counters        counter   all      a second counter
-//   PROBE_wide_step           width     x86_64,aarch64,riscv64,z,mips64  the step on 64 bits
-//   PROBE_wide_comparison     width     x86_64,aarch64,power,z  the comparison on 64 bits
-//   PROBE_wide_counter        width     x86_64,aarch64,riscv64  the counter step on 64 bits
+//   PROBE_wide_step           width     x86:64,aarch64,riscv64,s390x,mips:64  the step on 64 bits
+//   PROBE_wide_comparison     width     x86:64,aarch64,power,s390x  the comparison on 64 bits
+//   PROBE_wide_counter        width     x86:64,aarch64,riscv64  the counter step on 64 bits
 //   PROBE_two_steps           pass      all      a second step in the pass
 //   PROBE_three_no_ops        pass      all      three no-ops in the pass
 //   PROBE_second_comparison   pass      all      a second comparison of s
@@ -39,7 +41,7 @@
 //   PROBE_undoing_counters    pass      all      counter steps that undo each other
 //   PROBE_spin                pass      all      a loop of the counter within the pass
 //   PROBE_fall_through        pass      all      a comparison on the fall-through alone
-//   PROBE_flags_of_step       pass      x86,aarch64,arm,power,z,mips  a branch on the step's flags
+//   PROBE_flags_of_step       pass      x86,aarch64,arm,power,s390x,mips a branch on the step flags
 //   PROBE_forward_jump        pass      all      the last pass's jump forward
 //   PROBE_branch_to_no_op     pass      x86      a branch to a no-op before the other column's step
 //   PROBE_short_turn          turn      all      seven passes a turn
@@ -206,7 +208,7 @@ namespace shipped {
 #define P_SPIN "4:\n\taddiw %[n], %[n], -1\n\tbnez %[n], 4b\n\t"
 #define P_TSPIN "4:\n\taddiw %[t], %[t], -1\n\tbnez %[t], 4b\n\t"
 #define P_TRAP "unimp\n\t"
-#elif defined(__powerpc64__)  // POWER
+#elif defined(MULMOD_ASM_POWER)
 #define P_START ""
 #define P_RW "+b"  // not r0, which addi reads as 0
 #define P_ADD "add %[s], %[s], %[a]\n\t"
@@ -235,7 +237,7 @@ namespace shipped {
 #define P_SPIN "4:\n\taddic. %[n], %[n], -1\n\tbne 4b\n\t"
 #define P_TSPIN "4:\n\taddic. %[t], %[t], -1\n\tbne 4b\n\t"
 #define P_TRAP "trap\n\t"
-#elif defined(__s390x__)  // IBM Z
+#elif defined(MULMOD_ASM_S390X)
 #define P_START ""
 #define P_ADD "ar %[s], %[a]\n\t"
 #define P_SUB "sr %[s], %[m_minus_a]\n\t"
@@ -262,7 +264,7 @@ namespace shipped {
 #define P_SPIN "4:\n\tahi %[n], -1\n\tjne 4b\n\t"
 #define P_TSPIN "4:\n\tahi %[t], -1\n\tjne 4b\n\t"
 #define P_TRAP "trap2\n\t"
-#elif defined(__mips__)  // MIPS, with its delay slots filled by nops
+#elif defined(MULMOD_ASM_MIPS)  // with its delay slots filled by nops
 #define P_START ".set noreorder\n\t"
 #define P_END ".set reorder\n\t"
 #define P_FLAG , [f] "=&r"(f)  // the register slt sets

@@ -58,9 +58,13 @@ held apart, by the processors' models (bench/mca_mulmod.py --check). Each
 clause has probe rows (tests/mulmod_loop/loop_shape_probe.cpp), which the
 guard must fail by that clause's name alone.
 """
+import os
 import re
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
+import processors  # noqa: E402
 
 ROUTINE = "_Z14mul_mod_addingiii"  # mul_mod_adding(int, int, int)
 PASSES = 8  # passes per turn
@@ -96,6 +100,7 @@ class Machine:
     """What every reader shares: the registers' names, the operands split at
     the commas outside brackets, and the add or subtract read from its
     destination and sources."""
+    passes = None  # the passes column of its processors' rows in cmake/processors.txt
     register = None
     comment = None
     prefixes = ()
@@ -146,6 +151,7 @@ class Machine:
 
 class X86(Machine):
     name = "x86"
+    passes = "x86"
     register = r"%[a-z][a-z0-9]*"
     comment = "#"
     prefixes = ("data16", "data32", "addr16", "addr32", "cs", "ds", "es", "ss", "rex", "rex.W")
@@ -205,6 +211,7 @@ class X86(Machine):
 
 class AArch64(Machine):
     name = "AArch64"
+    passes = "aarch64"
     register = r"\b(?:[wx](?:\d+|zr)|w?sp)\b"
     comment = "//"
 
@@ -242,6 +249,7 @@ class AArch64(Machine):
 
 class Arm(Machine):
     name = "32-bit ARM"
+    passes = "arm"
     register = r"\b(?:r\d+|sb|sl|fp|ip|sp|lr|pc)\b"
     comment = "@"
     conditions = r"(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)"
@@ -282,6 +290,7 @@ class Arm(Machine):
 class RiscV64(Machine):
     """64-bit RISC-V: no flags; its branches compare two registers."""
     name = "64-bit RISC-V"
+    passes = "riscv64"
     register = r"\b(?:zero|ra|sp|gp|tp|fp|[ast]\d+)\b"
     comment = "#"
 
@@ -318,6 +327,7 @@ class Power(Machine):
     a comparison or branch on another field is in no clause. bdnz and bdz
     step the count register and branch on it: a counter step and its X."""
     name = "POWER"
+    passes = "power"
     register = r"\b(?:r\d+|ctr)\b"
     comment = "#"
     assembler_registers = (r"\b(c?r\d+)\b", r"%\1")  # as LLVM's assembler spells them
@@ -361,6 +371,7 @@ class Z(Machine):
     branches read; crj and cij compare and branch in one, as RISC-V's
     branches do; brct steps a counter and branches on it."""
     name = "IBM Z"
+    passes = "s390x"
     register = r"%r\d+"
     comment = "#"
     conditions = r"(o|h|nle|l|nhe|lh|ne|nz|e|z|nlh|he|nl|le|nh|no|p|m|nm|np)"
@@ -420,6 +431,7 @@ class Mips(Machine):
     in a slot, and the "likely" branches, whose slots run on one path only,
     are in no clause."""
     name = "MIPS"
+    passes = "mips"
     zeros_are_nops = True
     assembler_registers = (r"\b(zero|at|v[01]|a[0-7]|t\d|s[0-8]|k[01]|gp|sp|fp|ra)\b", r"$\1")
     register = r"\b(?:zero|at|v[01]|a[0-7]|t\d|s[0-8]|k[01]|gp|sp|fp|ra)\b"
@@ -479,21 +491,16 @@ class Mips(Machine):
                 k += 1
 
 
-# The reader of each kind of machine code, by objdump's "file format".
-READERS = {
-    "elf64-x86-64": X86, "elf32-i386": X86, "elf32-x86-64": X86, "pei-i386": X86,
-    "pei-x86-64": X86, "elf64-littleaarch64": AArch64, "elf32-littlearm": Arm,
-    "elf64-littleriscv": RiscV64, "elf64-powerpcle": Power, "elf64-s390": Z,
-    "elf64-tradlittlemips": Mips, "elf32-tradlittlemips": Mips,
-}
-
-
 def architecture(disassembly):
+    """The reader of the machine code that objdump shows: the one of the
+    passes of its file format's row of cmake/processors.txt."""
     match = re.search(r"file format (\S+)", disassembly)
     kind = match.group(1) if match else "?"
-    if kind not in READERS:
+    row = processors.row_of_format(kind)
+    readers = [m for m in Machine.__subclasses__() if row and m.passes == row["passes"]]
+    if not readers:
         sys.exit(f"mulmod_loop_shape.py: machine code of a kind it cannot read: {kind}")
-    return READERS[kind]
+    return readers[0]
 
 
 def functions(disassembly, arch):
