@@ -8,6 +8,7 @@
 // (tests/CMakeLists.txt reads the rows, and links a probe with the library of
 // its row):
 //   PROBE_getrandom    allocator-key  getrandom         linux random bytes at start-up
+//   PROBE_key_again    allocator-key-once getrandom     linux the allocator's key drawn twice
 //   PROBE_prctl        other-call     prctl             linux the process renamed
 //   PROBE_ioctl        other-call     ioctl             linux stdout asked if it is a terminal
 //   PROBE_fcntl        other-call     fcntl             linux standard input's flags read
@@ -59,6 +60,10 @@ void fault() {
 #if defined(PROBE_getrandom)
   char bytes[8];
   sink = getrandom(bytes, sizeof bytes, 0);
+#elif defined(PROBE_key_again)
+  long key = 0;
+  sink = getrandom(&key, sizeof key, GRND_NONBLOCK);
+  sink = getrandom(&key, sizeof key, GRND_NONBLOCK) + key;
 #elif defined(PROBE_prctl)
   sink = prctl(PR_SET_NAME, "probe", 0, 0, 0);
 #elif defined(PROBE_ioctl)
