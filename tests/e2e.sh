@@ -77,9 +77,9 @@
 #                                    ones would succeed), with standard output a file and a
 #                                    character device (/dev/null): the diagnostic, 1, no
 #                                    further write, and in the file the output of the writes
-#                                    before it. strace sees the writes, or, for a Windows
-#                                    program under Wine, the library that FAIL_WRITE_PRELOAD
-#                                    names does
+#                                    before it. strace sees the writes; for a Windows program
+#                                    under Wine, the library that FAIL_WRITE_PRELOAD names
+#                                    sees them
 # --windows expects what a Windows C runtime writes: each line end as CR LF
 # (text mode), and its own wording of some errors.
 # E2E_TIMEOUT (in seconds, 30 by default) bounds every wait.

@@ -69,8 +69,8 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   exit 2
 fi
 # A Windows check also needs a Wine that runs 32-bit programs. Where Wine
-# cannot, or where there is no wine at all, wine-run.sh says in one line what
-# to install.
+# cannot run them, or where there is no wine at all, wine-run.sh says in one
+# line what to install.
 [[ -z $windows ]] || "$root/cmake/wine-run.sh" --check || exit 2
 
 work=$(mktemp -d)
