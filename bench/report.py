@@ -182,10 +182,10 @@ def sections(kinds, current, order, out):
                                     for kind, e in kinds.items())
     caches = ", ".join(f"L{k['level']} {k['type'].lower()} {k['size'] // 1024} KiB"
                        for k in c.get("caches", []))
-    found["suite"] = (f"The curves are those of `{current}`, {c['date'][:10]}: {c['num_cpus']} "
-                      f"processors at {c['mhz_per_cpu']} MHz ({caches}); the suite built by "
+    found["suite"] = (f"The curves are those of `{current}`, run on {c['date'][:10]}: {c['num_cpus']} "
+                      f"processors at {c['mhz_per_cpu']} MHz ({caches}). The suite was built by "
                       f"{suite_build.get('compiler', '?')} as `{suite_build.get('build_type', '?')}` "
-                      f"(`{suite_build.get('compile_options', '?')}`), Google Benchmark's library "
+                      f"(`{suite_build.get('compile_options', '?')}`), and Google Benchmark's library "
                       f"as `{c.get('library_build_type', '?')}`.")
 
     if run.has("BM_MulModHalving", "BM_MulModAdding"):
@@ -272,8 +272,9 @@ def sections(kinds, current, order, out):
              if share and low is not None and not low <= share <= high else ".")
         found["mulmod-ratios"] = (f"`mul_mod_adding` for {run.counter('BM_MulModAddingFloor', 'passes'):,} "
                                   f"passes modulo {run.counter('BM_MulModAddingBranch', 'm')}, on "
-                                  f"`{current}`, in floors ({time_text(floor)}), each the median of "
-                                  f"{run.counter('BM_MulModAddingFloor', 'repetitions')} runs. {note}\n\n"
+                                  f"`{current}`. The times are in floors ({time_text(floor)}), each the "
+                                  f"median of {run.counter('BM_MulModAddingFloor', 'repetitions')} runs. "
+                                  f"{note}\n\n"
                                   + "\n".join(rows))
     return found
 

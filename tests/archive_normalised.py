@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Whether a package is packed as cmake/normalize_archive.py packs it: every
-entry of a .tar.gz owned by root (0/0) and dated EPOCH, with no time in its
-gzip header; every entry of a .zip dated EPOCH in UTC (no earlier than 1980,
-which a zip cannot show). Prints the first problems, and fails where there
-is any.
+"""Checks that a package is packed as cmake/normalize_archive.py packs it.
+Every entry of a .tar.gz must be owned by root (0/0) and dated EPOCH, and its
+gzip header must hold no time. Every entry of a .zip must be dated EPOCH in
+UTC, or 1980 where EPOCH is earlier, since a zip cannot show an earlier
+date. Prints the first problems, and fails where there is any.
 
   archive_normalised.py PACKAGE EPOCH
 """

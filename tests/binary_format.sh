@@ -68,9 +68,9 @@ case $kind in
     is "$data-endian" "$(field Data)" "^2's complement, $data endian\$"
     is "for the machine $machine" "$(field Machine)" "^$machine\$"
     is "of the flags $flags" "$(field Flags)" "$flags"
-    # The file format, and the architecture as GNU objdump names it (a newer
-    # processor of the same line too: armv8 where armv7 is the oldest) or as
-    # llvm-objdump does, with no flags after it.
+    # The file format, and the architecture as GNU objdump names it, or as
+    # llvm-objdump does with no flags after it. GNU objdump may name a newer
+    # processor of the same line: armv8 where armv7 is the oldest.
     expect "a file of the format $format" "file format $format\$"
     expect "for $architecture" "^architecture: (${architecture}[^:,]*,|${llvm_architecture}\$)"
     ;;

@@ -1,32 +1,34 @@
 #!/usr/bin/env python3
-"""Holds every number that a text for users states of a program to what the
-program does: the operands and results to its output (for mulmod, whose
-operands are not printed, the product they make to the product it prints),
-and its counts (calls, passes, multiplications, digits) to what the operands
-make them by the routine's method, computed here in exact arithmetic.
+"""Checks every number that a text for users states of a program against
+what the program does. The operands and results must match the program's
+output; for mulmod, whose operands are not printed, the product of the
+operands must match the product that it prints. The counts (calls, passes,
+multiplications, digits) must be what the operands give by the routine's
+method, computed here in exact arithmetic.
 
   claims.py [--every-sentence] PROGRAM TEXT PRINTED
 
-TEXT holds what the text says of PROGRAM (a manual page's DESCRIPTION, a
-README's entry for it); PRINTED what the program prints. Each statement with a number is a
-claim below; a number in TEXT that no claim covers fails, as does a claim
-whose number is not the program's. The empty lines that come first are held
-to the output here. The rest of how lines begin and end ("two spaces", "a
-line end") is checked against the output by package.sh.
+TEXT holds what the text says of PROGRAM (a manual page's DESCRIPTION, or a
+README's entry for it), and PRINTED holds what the program prints. Each
+statement with a number is a claim below. A number in TEXT that no claim
+covers fails, and so does a claim whose number is not the program's. This
+check also compares the empty lines that come first with the output.
+package.sh checks the rest of how lines begin and end ("two spaces", "a line
+end") against the output.
 """
 import os
 import re
 import sys
 
-# The words of the counts that the texts write out, for every check of them.
+# The count words that the texts write out, shared by every check of them.
 COUNT_WORDS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
                "eleven", "twelve"]
 # The number words of a description (not "one" nor "two", which the texts use
 # as words: "the top one", "one character", "two numbers").
 WORDS = {word: n for n, word in enumerate(COUNT_WORDS, 1) if n > 2} | {"fifty": 50, "once": 1, "twice": 2}
 NUMBER = r"\d[\d,]*\d|\d|\b(?:" + "|".join(WORDS) + r")\b"
-# Said of the output's shape, which package.sh checks word for word: how its
-# lines begin and end, and the empty lines that come first.
+# What a text says of the output's shape, which package.sh checks word for
+# word: how its lines begin and end, and the empty lines that come first.
 SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:" + "|".join(COUNT_WORDS) + r") empty lines\b"
                    r"|\bIts (?:\w+ )?(?:line|text) ends with [^.]*\."
                    r"|\bThis text begins with \"[^\"]\", not with a space\.", re.I)
@@ -35,8 +37,9 @@ SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:" + "|".join(CO
 # The sentences of a manual page's DESCRIPTION, or of README.txt's entry for
 # a program, that state no number: the statements of package/statements.txt,
 # which package.sh proves by their cases, and each text's own words on its
-# output (SHAPE). With --every-sentence, a sentence that is neither one of
-# these nor holds a claim fails: a page that says more than the checks prove.
+# output (SHAPE). With --every-sentence, a sentence that is none of these and
+# holds no claim fails, since the page would then say more than the checks
+# prove.
 def statement_lines():
     """{name: (the cases that prove it, [(line number, line) of its words])}
     of package/statements.txt, in its order."""
@@ -78,13 +81,13 @@ def numbers(text):
     return [int(t) for t in re.findall(r"-?\d+", text)]
 
 
-# The claims of each program, one function of its rows per program in
-# CLAIMS: a row is a pattern with the numbers as groups, and a check of them
-# against the facts, which gives what is wrong or None. OUT is the list of
-# the numbers that the program prints, TEXT the text read. A new program is
-# its function here, named in CLAIMS.
+# The claims of each program. CLAIMS names one function per program, which
+# returns the program's rows. A row is a pattern with the numbers as groups,
+# and a check of those numbers against the facts; the check returns what is
+# wrong, or None. OUT is the list of the numbers that the program prints, and
+# TEXT is the text read. A new program is one function here, named in CLAIMS.
 def mulmod_claims(out, text):
-    # The operands as the text gives them, held to the product printed.
+    # The operands as the text gives them, checked against the product printed.
     stated = re.search(rf"({NUMBER}) (?:×|\*|·|x) ({NUMBER}) mod(?:ulo)? ({NUMBER})", text)
     a, b, m = (value(g) for g in stated.groups()) if stated else (0, 0, 1)
     return [

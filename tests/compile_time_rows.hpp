@@ -1,10 +1,10 @@
 // The unit tests' compile-time checks.
-// - Tables of cases: every row (an object with a constexpr holds()) as a
-//   constant evaluation of its own, so that a call that overflowed would not
-//   compile, and no row uses up the compiler's step budget for another.
-//   static_assert(all_rows_hold<table>).
+// - Tables of cases: static_assert(all_rows_hold<table>) checks every row (an
+//   object with a constexpr holds()) in a constant evaluation of its own. A
+//   call that overflowed would not compile, and no row uses up the
+//   compiler's step budget for another.
 // - Whether a call is a constant expression, which it is only if nothing in it
-//   overflows: requires { typename constant<f(...)>; } in a concept.
+//   overflows: a concept tests requires { typename constant<f(...)>; }.
 #pragma once
 
 #include <cstddef>

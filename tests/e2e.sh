@@ -3,15 +3,18 @@
 #
 #   e2e.sh CASE NAME [--windows] -- COMMAND [ARG...]
 #
-# The cases, one per row: its name, what it needs, and how it runs and what
-# it expects. tests/CMakeLists.txt adds a test per program for each row whose
-# needs the build meets, and names in its Left-out line each case it leaves
-# out, and why. The needs: a tool (python3, strace, tmux); linux, a Linux
-# program (not a Windows one under Wine); native, no emulator between the
-# test and the program (neither CTest's nor the kernel's through
-# binfmt_misc); not-binfmt, no emulator of the kernel's; no-sanitizers;
-# write-failer, a way to fail one write (strace, or for Wine the library
-# tests/fail_write.c, built by a gcc that makes 32-bit libraries).
+# The cases, one per row. Each row gives the case's name, what it needs, how
+# it runs and what it expects. tests/CMakeLists.txt adds a test per program
+# for each row whose needs the build meets. Its Left-out line names each case
+# that it leaves out, and why. The needs are:
+# - a tool: python3, strace or tmux;
+# - linux: a Linux program (not a Windows one under Wine);
+# - native: no emulator between the test and the program, neither CTest's nor
+#   the kernel's through binfmt_misc;
+# - not-binfmt: no emulator of the kernel's;
+# - no-sanitizers: a build without the sanitizers;
+# - write-failer: a way to fail one write (strace, or for Wine the library
+#   tests/fail_write.c, built by a gcc that makes 32-bit libraries).
 #
 #   eof            -                 standard input at end of file: exact output, status 0,
 #                                    silent stderr
@@ -63,22 +66,23 @@
 #                                    nothing
 #   no-files       strace,python3,linux,native,no-sanitizers
 #                                    under strace, in the C locale, in a user's and in French,
-#                                    with the standard streams files, pipes, /dev/null,
-#                                    terminals and /dev/full: once the loader hands over, no
-#                                    call but those printing and the closing read need
-#                                    (tests/no_files.py)
+#                                    with the standard streams as files, pipes, /dev/null,
+#                                    terminals and /dev/full: after the loader hands over, the
+#                                    program makes no call but those that printing and the
+#                                    closing read need (tests/no_files.py)
 #   fail-once      write-failer,not-binfmt
 #                                    each print reaches standard output in one write of its
-#                                    own; and the k-th write of standard output fails once with
-#                                    EIO, for every k up to the number of writes, later ones
-#                                    would succeed, with standard output a file and a character
-#                                    device (/dev/null): the diagnostic, 1, no further write,
-#                                    and in the file the output of the writes before it. The
-#                                    writes are seen by strace, or, for a Windows program
-#                                    under Wine, by the library that FAIL_WRITE_PRELOAD names
+#                                    own. Then, for every k up to the number of writes, the
+#                                    k-th write of standard output fails once with EIO (later
+#                                    ones would succeed), with standard output a file and a
+#                                    character device (/dev/null): the diagnostic, 1, no
+#                                    further write, and in the file the output of the writes
+#                                    before it. strace sees the writes; for a Windows program
+#                                    under Wine, the library that FAIL_WRITE_PRELOAD names
+#                                    sees them
 # --windows expects what a Windows C runtime writes: each line end as CR LF
 # (text mode), and its own wording of some errors.
-# E2E_TIMEOUT (seconds, default 30) bounds every wait.
+# E2E_TIMEOUT (in seconds, 30 by default) bounds every wait.
 set -u
 export LC_ALL=C
 
@@ -142,7 +146,8 @@ show() {
   od -An -c "$1" | head -n 20 >&2
 }
 
-# Where the program's expected output is written, for a failure to name.
+# Where the program's expected output is written, so that a failure can name
+# the line.
 expected_at="tests/expected.sh:$(grep -n "^  \[$name\]=" "$here/expected.sh" | head -n 1 | cut -d: -f1)"
 
 expect_file() {  # what, expected-file, actual-file
@@ -160,10 +165,10 @@ expect_status() {  # expected, actual
   [[ $2 -eq $1 ]] || fail "exit status $2, expected $1"
 }
 
-# A console as a person sees it: a tmux pane of 100 by 24 that runs the
-# command given, its standard error into $work/stderr and, once it ends, its
-# status into $work/status. The pane stays open a while after, so that its
-# last screen can still be read.
+# Starts a console as a person sees it: a tmux pane of 100 by 24 that runs
+# the given command. The command's standard error goes into $work/stderr and,
+# once it ends, its status into $work/status. The pane stays open a while
+# after, so that its last screen can still be read.
 start_pane() {  # COMMAND [ARG...]
   printf '#!/usr/bin/env bash\n"$@" 2>%q\necho $? >%q\nsleep %d\n' "$work/stderr" \
     "$work/status" "$timeout" >"$work/pane.sh"
@@ -171,12 +176,12 @@ start_pane() {  # COMMAND [ARG...]
     bash "$work/pane.sh" "$@"
 }
 
-# The pane's screen through FILTER, into $work/screen.
+# Writes the pane's screen, passed through FILTER, into $work/screen.
 capture_pane() {  # FILTER
   tmux -S "$work/tmux" capture-pane -p -t pane 2>/dev/null | "$1" >"$work/screen"
 }
 
-# Until the pane's command has ended, or the deadline has passed.
+# Waits until the pane's command has ended, or the deadline has passed.
 wait_for_status() {
   while [[ ! -s $work/status ]] && [[ $SECONDS -lt $deadline ]]; do
     sleep 0.1
@@ -190,7 +195,8 @@ expect_silent_stderr() {
   fi
 }
 
-# The diagnostic for a failed write: "NAME: write error: REASON" and a line end.
+# Standard error must hold the diagnostic of a failed write:
+# "NAME: write error: REASON" and a line end.
 expect_write_error() {  # reason
   render "$name: write error: $1\\n" "$work/expected_stderr"
   expect_file "standard error" "$work/expected_stderr" "$work/stderr"
@@ -210,8 +216,8 @@ wait_for_size() {  # file, size
   done
 }
 
-# Waits for the background program PID to end, at most the time-out; sets
-# status. False, with the program killed, on time-out.
+# Waits for the background program PID to end, for at most the time-out, and
+# sets status. On time-out it kills the program and returns false.
 wait_for_exit() {  # pid
   local deadline=$((SECONDS + timeout))
   while kill -0 "$1" 2>/dev/null; do
@@ -374,9 +380,9 @@ case $check in
     ;;
 
   console-twice)
-    # Screens compared without their empty lines: where the console echoes
-    # Enter, and how the output's own line ends fall, the console check
-    # covers; here what counts is which run ended.
+    # The screens are compared without their empty lines. The console check
+    # covers where the console echoes Enter and where the output's own line
+    # ends fall; here, what counts is which run ended.
     as_lines() {
       sed -e 's/ *$//' -e '/^$/d'
     }
@@ -494,11 +500,12 @@ case $check in
   no-files)
     # strace sees every call, and tests/no_files.py lets through only what
     # the loader does to start the program and what printing and the closing
-    # read need (its header says what). It runs in the C locale, in C.UTF-8
-    # as a user's LANG gives it, and in French where E2E_FRENCH_LOCPATH holds
-    # a fr_FR.UTF-8 locale (made by the configure): a program that took up
-    # its locale would read that locale's files there. Each setting runs with
-    # the standard streams of each kind that stdio treats in its own way.
+    # read need (its header says what). The check runs in the C locale, in
+    # C.UTF-8 as a user's LANG gives it, and in French where
+    # E2E_FRENCH_LOCPATH holds a fr_FR.UTF-8 locale (made by the configure).
+    # A program that took up its locale would read that locale's files
+    # there. Each setting runs with the standard streams of each kind that
+    # stdio treats in its own way.
     program_path=$(command -v "${command[0]}") || { fail "no ${command[0]}"; program_path=; }
     printf 'x' >"$work/one_character"
     settings=("LC_ALL=C" "LANG=C.UTF-8")
@@ -552,7 +559,7 @@ case $check in
 
   fail-once)
     # Runs the program with standard output to the given file and its k-th
-    # write failing (none for 0); lists the writes of standard output in
+    # write failing (none for 0). Lists the writes of standard output in
     # $work/writes, one line each: the bytes asked for, and "ok" or "failed".
     run_failing() {  # stdout, k
       rm -f "$work/log"
@@ -578,8 +585,8 @@ case $check in
     expect_silent_stderr
     mapfile -t sizes < <(cut -d ' ' -f 1 "$work/writes")
     [[ ${#sizes[@]} -gt 0 ]] || fail "no write of standard output seen"
-    # Each write is one print, whole, in order: the sizes of the writes are
-    # those of the prints (and together the writes are the output, above).
+    # Each write is one whole print, in order: the sizes of the writes are
+    # those of the prints (and together the writes make the output, above).
     IFS='|' read -r -a prints <<<"${expected_prints[$name]}"
     print_sizes=()
     for text in "${prints[@]}"; do

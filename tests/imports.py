@@ -8,9 +8,10 @@ variable or a locale that no run sets) is caught here too, by its import.
 
 An ELF program's imports are its dynamic symbols that are undefined, or that
 it holds for a library (a copy of a library's datum, which carries that
-library's version). A Windows program's are its PE import table, each a DLL
-and a function. An ELF program's relocations and the libraries it names
-are held to the lists below them too. Prints "ok [imports NAME]", or one
+library's version). A Windows program's imports are its PE import table,
+each a DLL and a function. An ELF program's relocations and the libraries
+that it names must also be on the lists below the imports. Prints
+"ok [imports NAME]", or one
 "FAIL [imports NAME] import: SYMBOL" line for each import off the list (or
 "relocation: KIND (ROW)", "library: NAME").
 """
@@ -79,7 +80,8 @@ RELOCATIONS = ("RELATIVE", "GLOB_DAT", "JUMP_SLOT", "JMP_SLOT", "COPY", "64", "3
                "ADDR32", "REL32", "NONE")
 
 # The libraries that an ELF program may name for the loader to load: the C
-# and C++ runtime's. Another library's start-up would run unread by this check.
+# and C++ runtimes. Any other library's start-up code would run without this
+# check having read it.
 NEEDED = ("libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1")
 
 

@@ -16,10 +16,10 @@ the relocated data read-only (an mprotect to PROT_READ), before the program's
 constructors and main.
 
 Each call of a part must match a rule of that part's table (Loader.rules and
-Program.rules below). A call whose name a rule knows, but whose arguments the rule does not
-allow, fails with that rule's name (or that of the clause it breaks); any
-other call fails as "other-call".
-Each fault is printed as "fault RULE: LINE".
+Program.rules below). A call whose name a rule knows, but whose arguments the
+rule does not allow, fails with that rule's name (or that of the clause it
+breaks). Any other call fails as "other-call". Each fault is printed as
+"fault RULE: LINE".
 """
 import re
 import subprocess
@@ -134,10 +134,10 @@ class Program:
 
 
 class Loader:
-    """The loader's part: its own files, each opened read-only once and used
-    through its descriptor alone; its memory and its thread set up; the
-    stack's limit read. A static program's start-up reads where it was
-    started from and seeds its allocator."""
+    """The loader's part. The loader opens each of its own files read-only,
+    once, and uses it through its descriptor alone; it sets up its memory
+    and its thread, and reads the stack's limit. A static program's start-up
+    reads where it was started from and seeds its allocator."""
 
     def __init__(self, program, static, libraries):
         self.program, self.static = program, static
@@ -238,8 +238,8 @@ class Call:
 
 
 def matches(call, rules):
-    """None where a rule allows the call, else the name of the fault: the
-    rule's, or the clause's that its test names."""
+    """None where a rule allows the call; otherwise the name of the fault,
+    which is the rule's name or that of the clause that its test names."""
     known = None
     for rule, names, allowed, _ in rules:
         if call.name in names:

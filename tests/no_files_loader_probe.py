@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
-"""The loader's rules of tests/no_files.py, each broken in a real log.
+"""Breaks each of the loader's rules of tests/no_files.py in a real log.
 
   no_files_loader_probe.py ROW PROGRAM
 
 Runs PROGRAM under strace as the no-files case does, makes the row's change
 to the log, and has no_files.py judge it. A row passes where no_files.py
-finds a fault by the row's rule and, but for "hand-over", by no other rule;
-the row "none" changes nothing and passes where no_files.py finds no fault.
-Prints "ok [ROW]" or "FAIL [ROW]: ..." with the faults found.
+finds a fault by the row's rule and, except in the row "hand-over", by no
+other rule. The row "none" changes nothing, and passes where no_files.py
+finds no fault. Prints "ok [ROW]" or "FAIL [ROW]: ..." with the faults found.
 
-Each row: its name, the change (a line put in after the execve, or an edit of
-the log), and the rule that it breaks. The static rows need a static PROGRAM,
-the others a dynamic one.
+Each row gives its name, the change (a line put in after the execve, or an
+edit of the log), and the rule that it breaks. The static rows need a static
+PROGRAM, and the others a dynamic one.
 """
 import os
 import re

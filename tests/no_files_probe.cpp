@@ -1,12 +1,12 @@
-// Faults for the tests of tests/no_files.py and tests/imports.py: each is
-// fibmod, built with this file and one of these defined, which adds a call
-// that fibmod has no need of. Each row: the probe, the rule of no_files.py
-// that its run must break ("-" where no run makes the call, for no run sets
-// the variable or the locale), the import that imports.py must find off its
-// list (a relocation's kind, or a library that it names, where the fault is
-// one), where it builds ("linux" or "any"), and what the fault does
-// (tests/CMakeLists.txt reads the rows, and links a probe with the library of
-// its row):
+// Faults for the tests of tests/no_files.py and tests/imports.py. Each probe
+// is fibmod built with this file and one of the macros below defined, which
+// adds a call that fibmod has no need of. Each row gives the probe; the rule
+// of no_files.py that its run must break ("-" where no run makes the call,
+// because no run sets the variable or the locale); the import that imports.py
+// must find off its list (or a relocation's kind, or a library that the probe
+// names, where the fault is one of those); where it builds ("linux" or
+// "any"); and what the fault does. tests/CMakeLists.txt reads the rows, and
+// links a probe with the library of its row:
 //   PROBE_getrandom    allocator-key  getrandom         linux random bytes at start-up
 //   PROBE_key_again    allocator-key-once getrandom     linux the allocator's key drawn twice
 //   PROBE_prctl        other-call     prctl             linux the process renamed
@@ -51,9 +51,10 @@
 
 namespace {
 
-// The fault, made once: before main, or for PROBE_umask and PROBE_read_again
-// as the program ends, or for PROBE_resolver as the loader relocates it.
-// Each result is used, so that the compiler keeps the call.
+// Makes the fault once: before main; or, for PROBE_umask and
+// PROBE_read_again, as the program ends; or, for PROBE_resolver, as the
+// loader relocates the program. Each result is used, so that the compiler
+// keeps the call.
 volatile long sink;
 
 void fault() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks what is handed on, as its user meets it.
+# Checks an install or a package as its user meets it.
 #
 #   package.sh install BUILD_DIR          cmake --install into an empty prefix
 #   package.sh archive FILE [--windows]   a package unpacked in an empty folder
@@ -7,22 +7,23 @@
 #                                         fields, its files unpacked, and as
 #                                         root apt-get install and remove
 #
-# Each must hold the programs and the two texts and nothing else, and,
-# for Linux, a manual page for each program; every program is then run from
-# there (a Windows one under Wine) with its exact output checked. The Linux
-# README is plain ASCII, names every program, holds no build commands, names
-# no file that is not there, and says truly how the programs are linked and
-# for what machine; every manual page renders without a warning, and the
-# output it shows under man, in a Unicode locale and in C, is what its program
-# prints. A Windows package holds the programs stripped,
-# LICENSE.txt with CR LF line ends, and a README.txt of plain ASCII in CR LF.
+# Each must hold the programs, the two texts and nothing else; for Linux, it
+# must also hold a manual page for each program. Every program is then run
+# from there (a Windows one under Wine), and its exact output is checked. The
+# Linux README must be plain ASCII, name every program, hold no build
+# commands and name no file that is not there. It must say truly how the
+# programs are linked and for what machine. Every manual page must render
+# without a warning, and the output that it shows under man, in a Unicode
+# locale and in C, must be what its program prints. A Windows package must
+# hold the programs stripped, LICENSE.txt with CR LF line ends, and a
+# README.txt of plain ASCII in CR LF.
 set -u
 export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 # shellcheck source=expected.sh
 source "$here/expected.sh"
-# The programs, from the build's one list of them.
+# The programs, read from the build's one list of them.
 read -ra programs <<<"$(sed -n 's/^set(programs \(.*\))$/\1/p' "$root/CMakeLists.txt")"
 if [[ ${#programs[@]} -eq 0 ]]; then
   echo "package.sh: no list of the programs (set(programs ...)) in CMakeLists.txt" >&2
@@ -39,7 +40,7 @@ mode=$1 what=$(realpath -m "$2") windows=
 
 [[ -e $what ]] || { echo "package.sh: $2 not found: make it first (docs/packages.md)" >&2; exit 2; }
 
-# The tools it needs, named once, with their Debian packages.
+# The tools that the checks need, each named once with its Debian package.
 missing=() packages=()
 need() {  # command, package
   command -v "$1" >/dev/null || { missing+=("$1"); packages+=("$2"); }
@@ -67,8 +68,9 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   echo "package.sh: ${missing[*]} not found; on Debian: apt-get install -y ${packages[*]}" >&2
   exit 2
 fi
-# A Windows check then needs a Wine that runs 32-bit programs. Where there is
-# none, or no wine at all, wine-run.sh says in one line what to install.
+# A Windows check also needs a Wine that runs 32-bit programs. Where Wine
+# cannot run them, or where there is no wine at all, wine-run.sh says in one
+# line what to install.
 [[ -z $windows ]] || "$root/cmake/wine-run.sh" --check || exit 2
 
 work=$(mktemp -d)
@@ -83,10 +85,11 @@ fail() {
   failures=$((failures + 1))
 }
 
-# grep for a check: its status as grep's, 0 for a match and 1 for none, but
-# an error of grep's own (status 2: a bad pattern, a file not there) is a
-# failed check, never a "no". It is noted in a file, so that a grep in a
-# pipeline or a command substitution, which runs in a subshell, counts too.
+# grep for a check. Its status is grep's: 0 for a match and 1 for none. An
+# error of grep's own (status 2: a bad pattern, a file not there) is a failed
+# check, never a "no". The error is noted in a file, so that it counts even
+# for a grep in a pipeline or a command substitution, which runs in a
+# subshell.
 matches() {
   local status=0
   grep "$@" || status=$?
@@ -98,8 +101,8 @@ matches() {
 
 # The statements that a text's source takes from package/statements.txt,
 # one line each: its words, "|", and the cases of e2e.sh that prove it
-# (tests/statements_of.py). A text that no longer says one of them as
-# statements.txt words it fails, as does one whose case fails.
+# (tests/statements_of.py). A text fails when it no longer says a statement
+# in the words of statements.txt, or when a case of the statement fails.
 statements_of() {  # source of a text
   python3 "$here/statements_of.py" "$1"
 }
@@ -110,15 +113,16 @@ read_statements() {  # array name, source of a text
 }
 read_statements page_statements "$root/package/man/page.in"
 
-# A section of a rendered page as one line, its runs of spaces made one.
+# Prints a section of a rendered page as one line, each run of spaces made
+# one space.
 section_text() {  # rendered file, heading
   awk -v heading="$2" '$0 == heading { on = 1; next } on && /^[A-Z]/ { exit } on' "$1" |
     tr '\n' ' ' | tr -s ' ' | sed 's/^ //; s/ $//'
 }
 
-# The bytes that a page's "begins with" or "ends with" names, into a file:
-# items such as a space, two line ends or a quoted text, joined by "and"
-# (groff renders the quotes as ‘’ or “”).
+# Writes into a file the bytes that a page's "begins with" or "ends with"
+# names. The phrase is made of items such as a space, two line ends or a
+# quoted text, joined by "and" (groff renders the quotes as ‘’ or “”).
 spelled_out() {  # phrase, file
   local phrase=$1 item
   : >"$2"
@@ -140,14 +144,15 @@ spelled_out() {  # phrase, file
   done
 }
 
-# Every statement of PROGRAM's page PAGE against the program: the first and
-# last characters its OUTPUT names, its EXIT STATUS, its DIAGNOSTICS, and the
-# statements above, each by its check. $work/printed holds what it prints.
+# Checks every statement of PROGRAM's page PAGE against the program: the
+# first and last characters that its OUTPUT names, its EXIT STATUS, its
+# DIAGNOSTICS, and the statements above, each by its check. $work/printed
+# holds what the program prints.
 check_page_statements() {  # program, page
   local program=$1 page=$2 rendered=$work/statements text statement check
   groff -man -Tutf8 -rLL=5000n -rHY=0 -P-cbu "$page" >"$rendered" 2>/dev/null
-  # Every number its DESCRIPTION states, against the program, and no sentence
-  # there that no check proves.
+  # Every number that its DESCRIPTION states must be the program's, and every
+  # sentence there must be one that a check proves.
   section_text "$rendered" DESCRIPTION >"$work/description"
   python3 "$here/claims.py" --every-sentence "$program" "$work/description" "$work/printed" ||
     fail "$program.1 states what its program does not do, or what no check proves (above)"
@@ -173,7 +178,7 @@ check_page_statements() {  # program, page
   fi
 
   # EXIT STATUS and DIAGNOSTICS: a run whose output cannot be written (on
-  # /dev/full) against what the page says of it.
+  # /dev/full) must do what the page says of it.
   "$program_dir/$program" </dev/null >/dev/null 2>&1
   local ok_status=$?
   "$program_dir/$program" </dev/null >/dev/full 2>"$work/diagnostic"
@@ -197,7 +202,8 @@ check_page_statements() {  # program, page
     fail "$program.1's DIAGNOSTICS do not show the line it prints and its status"
   fi
 
-  # The statements every page makes, each by its checks of the program.
+  # The statements that every page makes, each proved by its checks of the
+  # program.
   text=$(section_text "$rendered" DESCRIPTION)" "$(section_text "$rendered" DIAGNOSTICS)
   for statement in "${page_statements[@]}"; do
     if [[ $text != *"${statement%|*}"* ]]; then
@@ -211,7 +217,7 @@ check_page_statements() {  # program, page
 }
 
 # Whether e2e.sh's CHECK holds of PROGRAM as packed (a Windows one under
-# Wine), each check run once however many texts rely on it; what fails is
+# Wine). Each check runs once, however many texts rely on it, and a failure is
 # shown once.
 declare -A proven
 proven_by() {  # program, check
@@ -233,9 +239,10 @@ proven_by() {  # program, check
   [[ ${proven[$key]} == yes ]]
 }
 
-# What a README says of every program, each statement as it words it and the
-# checks of e2e.sh that prove it of each program packed; a README that makes
-# one no more, or words it otherwise, fails until its list follows.
+# Checks what a README says of every program: each statement as the README
+# words it, and the checks of e2e.sh that prove it of each packed program. A
+# README that no longer makes a statement, or words it otherwise, fails until
+# its list of statements follows.
 check_readme_statements() {  # readme, statement...
   local readme=$1 statement check program text
   shift
@@ -262,16 +269,17 @@ case $mode in
     top=$work/prefix
     ;;
   archive)
-    # What cmake/normalize_archive.py promises, whoever packed it: every entry
-    # owned by root (0/0), dated the release (or SOURCE_DATE_EPOCH), a zip's
-    # times in UTC, and a gzip header without a time.
+    # What cmake/normalize_archive.py promises, whoever packed the archive:
+    # every entry is owned by root (0/0) and dated the release (or
+    # SOURCE_DATE_EPOCH), a zip's times are in UTC, and a gzip header has no
+    # time.
     epoch=${SOURCE_DATE_EPOCH:-$(sed -n 's/^set(MODARITH_RELEASE_EPOCH \([0-9]*\))$/\1/p' "$root/CMakeLists.txt")}
     [[ -n $epoch ]] || fail "no MODARITH_RELEASE_EPOCH in CMakeLists.txt"
     python3 "$here/archive_normalised.py" "$what" "${epoch:-0}" >"$work/normalised" 2>&1 ||
       fail "not as normalize_archive.py packs: $(cat "$work/normalised")"
     mkdir "$work/unpacked"
     (cd "$work/unpacked" && cmake -E tar xf "$what") || fail "cannot unpack"
-    # One top folder, named as the archive.
+    # The archive has one top folder, named as the archive is.
     top=$work/unpacked/$(basename "$what" | sed -E 's/\.(tar\.gz|zip)$//')
     [[ -d $top ]] || fail "no top folder $(basename "$top")"
     ;;
@@ -286,8 +294,8 @@ if [[ -n $windows ]]; then
   expected_files=("${programs[@]/%/.exe}" README.txt LICENSE.txt)
   program_dir=$top
 elif [[ $mode == deb ]]; then
-  # Debian's layout: the pages compressed; the licence as copyright, beside
-  # the changelog.
+  # Debian's layout: the pages are compressed, and the licence is the
+  # copyright file, beside the changelog.
   pages=("${programs[@]/%/.1.gz}")
   expected_files=("${programs[@]/#/usr/bin/}" "${pages[@]/#/usr/share/man/man1/}"
                   usr/share/doc/modular-arithmetic/copyright usr/share/doc/modular-arithmetic/changelog.gz)
@@ -302,7 +310,7 @@ printf '%s\n' "${expected_files[@]}" | sort >"$work/expected_files"
 if [[ $mode == install ]]; then
   (cd "$top" && find . -type f | sed 's|^\./||' | sort) >"$work/files"
 elif [[ $mode == deb ]]; then
-  # The package's own list, which dpkg-deb -c shows.
+  # The package's own list of its files, which dpkg-deb -c shows.
   dpkg-deb -c "$what" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort >"$work/files"
 else
   (cd "$work/unpacked" && find . -type f | sed "s|^\./$(basename "$top")/||" | sort) >"$work/files"
@@ -315,13 +323,14 @@ fi
 if [[ -n $windows ]]; then
   sed 's/$/\r/' "$root/LICENSE" >"$work/expected_licence"
   cmp -s "$work/expected_licence" "$top/LICENSE.txt" || fail "LICENSE.txt is not LICENSE with CR LF line ends"
-  # README.txt is for whoever has only the programs: plain ASCII in CR LF, every
-  # program named, how to close one, and nothing about building them.
+  # README.txt is for whoever has only the programs. It must be plain ASCII in
+  # CR LF, name every program, say how to close one, and say nothing about
+  # building them.
   readme=$top/README.txt
   LC_ALL=C matches -q '[^[:print:][:space:]]' "$readme" && fail "README.txt is not plain ASCII text"
   [[ -z $(tr -d '\r' <"$readme" | tail -c 1) ]] || fail "README.txt does not end with a line end"
-  # A line that does not end in CR, an empty one (no CR either), or a CR
-  # with more of the line after it.
+  # A line that does not end in CR, an empty line (which has no CR either),
+  # or a CR with more of the line after it.
   if matches -q $'[^\r]$' "$readme" || matches -q '^$' "$readme" || matches -q $'\r.' "$readme"; then
     fail "README.txt has line ends other than CR LF"
   fi
@@ -332,9 +341,10 @@ if [[ -n $windows ]]; then
   if matches -Eiq "$build_commands" "$readme"; then
     fail "README.txt holds build commands or Markdown"
   fi
-  # Each program's example is what it prints (Wine's console run left out),
-  # but for what the README says a page cannot show: the spaces that end a
-  # line and a line end after the last, each of which its description names.
+  # Each program's example must be what the program prints (with Wine's
+  # console run left out). The exceptions are what the README says a page
+  # cannot show: the spaces that end a line, and a line end after the last
+  # line. The program's description names each of these.
   for program in "${programs[@]}"; do
     "$root/cmake/wine-run.sh" "$program_dir/$program.exe" </dev/null 2>/dev/null | tr -d '\r' >"$work/printed"
     python3 "$here/windows_entry.py" "$readme" "$program" "$work/printed" "$work/description" ||
@@ -344,8 +354,9 @@ if [[ -n $windows ]]; then
   done
   objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump)
   check_readme_statements "$readme" "${windows_readme_statements[@]}"
-  # No file read or changed (package/statements.txt, no_files_windows): each
-  # program imports only what the list at the head of tests/imports.py allows.
+  # No file is read or changed (package/statements.txt, no_files_windows):
+  # each program imports only what the list at the head of tests/imports.py
+  # allows.
   for program in "${programs[@]}"; do
     python3 "$here/imports.py" "$objdump" "$program_dir/$program.exe" >"$work/imports" ||
       fail "README.txt says the programs read no files and change nothing, but: $(grep FAIL "$work/imports" | head -n 3 | tr '\n' ' ')"
@@ -370,9 +381,9 @@ if [[ -z $windows ]]; then
   needed=$(sort -u "$work/needed" | tr '\n' ' ')
 fi
 
-# No file read or written (package/statements.txt, no_files): the .deb's
-# programs, linked dynamically, import only what tests/imports.py's list
-# allows. Those of the .tar.gz, linked statically, import nothing.
+# No file is read or written (package/statements.txt, no_files). The .deb's
+# programs are linked dynamically, and import only what tests/imports.py's
+# list allows. Those of the .tar.gz are linked statically, and import nothing.
 if [[ $mode == deb ]]; then
   for program in "${programs[@]}"; do
     python3 "$here/imports.py" objdump "$program_dir/$program" >"$work/imports" ||
@@ -380,10 +391,11 @@ if [[ $mode == deb ]]; then
   done
 fi
 
-# The Debian package: lintian's policy checks, with no error and no warning;
-# the fields Debian expects, the dependency on the C library read from the
-# programs, and what the programs need; the copyright in Debian's
-# machine-readable format, with LICENSE's text; the changelog of this version.
+# The Debian package. lintian's policy checks must give no error and no
+# warning. The package must have the fields that Debian expects, the
+# dependency on the C library that is read from the programs, and what the
+# programs need. Its copyright must be in Debian's machine-readable format,
+# with LICENSE's text, and its changelog must be of this version.
 if [[ $mode == deb ]]; then
   lintian --fail-on error,warning "$what" >"$work/lintian" 2>&1 ||
     fail "lintian: $(grep -E '^[EW]:' "$work/lintian" || cat "$work/lintian")"
@@ -521,7 +533,8 @@ if [[ -z $windows ]]; then
 fi
 
 # The Linux package's programs are linked statically, whatever its README
-# says: they need no shared library, so they run on any x86-64 Linux.
+# says. They need no shared library, so they run on any Linux of their
+# processor.
 if [[ $mode == archive && -z $windows && -n $needed ]]; then
   fail "the package's programs need shared libraries: $needed"
 fi
@@ -530,11 +543,12 @@ as_user() {  # runs a command as nobody, not root
   runuser -u nobody -- "$@"
 }
 
-# Installed by apt, as its user installs it (as root, where apt-get is): each
-# program by its name from the PATH, each page by man, read as a user who is
-# not root (root's man would keep formatted pages in man-db's cache); then
-# removed, with no file of the package left behind, nor any trace in man-db's
-# index (its trigger leaves the removed pages there, so mandb runs again).
+# The package installed by apt, as its user installs it (as root, where
+# apt-get is). Each program must run by its name from the PATH, and man must
+# find each page for a user who is not root (root's man would keep formatted
+# pages in man-db's cache). Then the package is removed. No file of the
+# package may be left behind, nor any trace in man-db's index (its trigger
+# leaves the removed pages there, so mandb runs again).
 if [[ $mode == deb ]]; then
   if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null; then
     if apt-get install -y -q "$what" >"$work/apt" 2>&1; then

@@ -1,7 +1,7 @@
-// The two oracles of tests/power_oracles.hpp against each other: exact_power,
-// by square-and-multiply, against plain_power's exp multiplications, for both
-// meanings of a power of no factor, over the moduli and bases where the power
-// programs' ranges end.
+// Tests the two oracles of tests/power_oracles.hpp against each other.
+// exact_power, by square-and-multiply, must agree with plain_power's exp
+// multiplications, for both meanings of a power of no factor, over the moduli
+// and bases where the power programs' ranges end.
 #include "tests/power_oracles.hpp"
 
 #include <gtest/gtest.h>

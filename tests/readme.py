@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""Holds what README.md says of the programs to the programs as built: the
-opening paragraph's count of the programs, their closing wait and exit
-status, the width of their integers and of the unit tests' exact arithmetic
-(std::intN_t in the code), the processors (the name column of
-cmake/processors.txt) and the width of the Windows programs; each entry under "## The programs" (its example output, byte for
-byte, every number it states, by tests/claims.py, and every text it quotes);
-and the paragraph after them on a failed write (the message and the exit
-status of a program whose output goes to /dev/full, and the signal of a pipe
-whose reader has gone). In that section, a number, an exit status, a signal
-name or a quoted text that no rule below checks fails. A failure names the
-line to fix.
+"""Checks what README.md says of the programs against the programs as built.
+It checks three parts of the README:
+- the opening paragraph: the count of the programs, their closing wait and
+  exit status, the width of their integers and of the unit tests' exact
+  arithmetic (std::intN_t in the code), the processors (the name column of
+  cmake/processors.txt) and the width of the Windows programs;
+- each entry under "## The programs": its example output byte for byte,
+  every number it states (by tests/claims.py), and every text it quotes;
+- the paragraph after the entries on a failed write: the message and the
+  exit status of a program whose output goes to /dev/full, and the signal of
+  a pipe whose reader has gone.
+In the section "## The programs", a number, an exit status, a signal name
+or a quoted text that no rule below checks fails. A failure names the line to fix.
 
   readme.py README BUILD_DIR PROGRAMS [EMULATOR ...]
 
@@ -134,10 +136,11 @@ class Readme:
     PRESETS = {3: (3, 21), 4: (3, 23), 5: (3, 24), 6: (3, 25), 7: (3, 27), 8: (3, 28), 9: (3, 30), 10: (3, 31)}
 
     def releases(self):
-        """"On Debian N or later (Ubuntu N or later)": each the oldest release
-        whose CMake builds this project (cmake_minimum_required and the
-        presets' schema version); and a Debian or Ubuntu that runs this
-        check is at or above the floor that the README names for it."""
+        """"On Debian N or later (Ubuntu N or later)": each N must be the
+        oldest release whose CMake builds this project (by
+        cmake_minimum_required and the presets' schema version). A Debian or
+        Ubuntu that runs this check must be at or above the floor that the
+        README names for it."""
         match = re.search(r"^On (Debian) ([\d.]+) or later \((Ubuntu) ([\d.]+) or later\)", self.text, re.M)
         if not match:
             self.fail(0, "README.md does not say \"On Debian N or later (Ubuntu N or later)\", which this check reads")
@@ -198,15 +201,15 @@ class Readme:
                 self.fail(entry.start(), f"an entry for {name}, which is no program")
                 continue
             printed = self.runs.run(name, "eof")[2].decode()
-            # Each line of the example ends with the line-end mark, but the
-            # last where the output ends without one.
+            # Each line of the example ends with the line-end mark, except the
+            # last one where the output ends without a line end.
             lines = example.split("\n")[:-1]
             shown = "".join(line[:-1] + "\n" if line.endswith(LINE_END) else line for line in lines)
             if shown != printed:
                 self.fail(entry.start(3), f"{name}'s example output is {shown!r}; it prints {printed!r}")
             covered.append(entry.span())  # its heading, description and example
-            # Its numbers, by claims.py, each problem at the line of the
-            # first number it quotes.
+            # Its numbers, checked by claims.py; each problem is reported at
+            # the line of the first number that it quotes.
             for problem in claims.problems(name, description, printed):
                 at = entry.start(2)
                 for anchor in claims.anchors(problem):
@@ -216,9 +219,9 @@ class Readme:
                         break
                 self.fail(at, f"{name}'s entry: {problem}")
             # claims.py fails a number in the description that it does not
-            # read; the quotes are read below.
-            # What it quotes: a text the program prints, or, where only a
-            # fault would print it, a text it holds as built.
+            # read; the quotes are read below. A quote must be a text that the
+            # program prints or, where only a fault would print it, a text
+            # that the program holds as built.
             for match in re.finditer(r"`([^`]*)`|\"([^\"]*)\"", description):
                 quoted = match.group(1) if match.group(1) is not None else match.group(2)
                 if description[:match.start()].endswith("the native "):

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The statements that the source of a text takes from package/statements.txt
-(as @STATEMENT_NAME@), one line each: its words, "|", and the cases of
-tests/e2e.sh that prove it. A statement that statements.txt does not hold
-fails.
+"""Prints the statements that the source of a text takes from
+package/statements.txt (as @STATEMENT_NAME@), one line each: its words, "|",
+and the cases of tests/e2e.sh that prove it. A statement that
+statements.txt does not hold fails.
 
   statements_of.py SOURCE
 """

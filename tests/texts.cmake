@@ -1,8 +1,8 @@
-# The texts for users against the programs as built (label package): the
-# statements and entries that this build's texts take from package/, and
-# README.txt's entries in the Windows build (tests/texts.py); and in a native
-# Linux build, every check of tests/package.sh on the installed texts, run on
-# an install into an empty folder.
+# The checks of the texts for users against the programs as built (label
+# package). tests/texts.py checks the statements and entries that this
+# build's texts take from package/, and README.txt's entries in the Windows
+# build. In a native Linux build, tests/package.sh also runs every check of
+# its own on the installed texts, on an install into an empty folder.
 if(NOT PYTHON3)
   set_property(GLOBAL APPEND PROPERTY MODARITH_LEFT_OUT "the checks of the texts for users (no python3)")
   return()
@@ -24,8 +24,8 @@ add_test(NAME texts.statements
 set_tests_properties(texts.statements PROPERTIES LABELS package
                      ENVIRONMENT "MODARITH_SUFFIX=${CMAKE_EXECUTABLE_SUFFIX}")
 
-# package.sh runs the programs as a user does, with no emulator, and proves
-# the statements by e2e.sh's cases, which the sanitizers' runtime fails.
+# package.sh runs the programs as a user does, with no emulator. It proves
+# the statements by e2e.sh's cases, which fail under the sanitizers' runtime.
 find_program(GROFF groff)
 find_program(MAN man)
 find_program(READELF readelf)

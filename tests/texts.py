@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Holds the shared texts of the packages to the programs as built: each
-statement of package/statements.txt that this build's texts take, and each
-program's entry in package/programs.txt. A failure names the file and the
-line to fix.
+"""Checks the shared texts of the packages against the programs as built:
+each statement of package/statements.txt that this build's texts take, and
+each program's entry in package/programs.txt. A failure names the file and
+the line to fix.
 
   texts.py [--windows-readme README.txt] BUILD_DIR PROGRAMS SOURCE... [-- EMULATOR ...]
 
@@ -11,11 +11,11 @@ PROGRAMS names the programs, separated by commas; each is BUILD_DIR/NAME
 environment), run through EMULATOR where one is given. SOURCE names the
 sources of this build's texts, whose @STATEMENT_NAME@ say which statements
 they take. --windows-readme names the README.txt made for the Windows
-programs, whose entries are held to the programs by tests/windows_entry.py
-and tests/claims.py, as tests/package.sh holds the packed one.
+programs. tests/windows_entry.py and tests/claims.py check its entries
+against the programs, as tests/package.sh checks the packed README.txt.
 
-A statement's numbers, number words, exit statuses, signal names and quoted
-texts are each allowed by one rule of RULES, and checked against runs of the
+One rule of RULES allows each number, number word, exit status, signal name
+and quoted text of a statement. The rule checks it against runs of the
 programs in the cases that the statement names (tests/e2e.sh's cases, each
 also a test of its own). Whatever no rule allows fails.
 """
@@ -142,9 +142,9 @@ class Runs:
         return found
 
 
-# The rules: a pattern, and a check of its groups against the runs of the
-# statement's cases (Runs, the cases it can run), which gives what is wrong
-# or None. A statement says its words of every program.
+# The rules. Each is a pattern, and a check of its groups against the runs of
+# the statement's cases (Runs, the cases that it can run); the check returns
+# what is wrong, or None. A statement's words are said of every program.
 def status_rule(runs, cases, status):
     seen = {runs.run(p, c)[0] for p in runs.programs for c in runs.runnable(cases)} - {None}
     if not seen:
@@ -201,8 +201,8 @@ def quoted_rule(runs, cases, quoted):
         if quoted not in lines | reasons:
             return f"\"{quoted}\"; {runs.programs[0]} writes {sorted(lines) or 'nothing'} in its cases"
         return None
-    # No case: a whole text of what a program prints, or one that only a
-    # fault would print, which then stands in a program as built.
+    # No case: a whole text of what a program prints, or a text that only a
+    # fault would print, which must then stand in a program as built.
     printed = [runs.run(p, "eof")[2].decode() for p in runs.programs]
     if any(quoted in whole_texts(text) for text in printed):
         return None

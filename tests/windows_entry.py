@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Holds README.txt's entry for PROGRAM to what the program prints: its
-example is the printed text, less what a page cannot show (the spaces that
-end a line, a line end after the last), and its description names each of
-those, the empty lines that come first, and a first character other than a
-space, and says no more of how lines end. Writes the description, one line,
-to DESCRIPTION for tests/claims.py.
+"""Checks README.txt's entry for PROGRAM against what the program prints.
+The entry's example must be the printed text, less what a page cannot show:
+the spaces that end a line, and a line end after the last line. Its
+description must name each of those, the empty lines that come first, and
+the first character where that is not a space. It must say nothing more of
+how lines end. Writes the description, as one line, to DESCRIPTION for
+tests/claims.py.
 
   windows_entry.py README PROGRAM PRINTED DESCRIPTION
 """

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that Wine, as cmake/wine-run.sh starts it, writes nothing into the
-# home folder: with HOME an empty folder and a new Wine prefix, a first run
-# (which makes the prefix), the Wine server ended, then a second run; HOME
-# must still be empty, and each run must print the program's text.
+# home folder. HOME is an empty folder, and the Wine prefix is new. A first
+# run makes the prefix; then the Wine server is ended, and a second run
+# follows. HOME must still be empty, and each run must print the program's
+# text.
 #
 #   wine_home.sh WINE_RUN PROGRAM.exe NAME
 set -u
@@ -25,7 +26,7 @@ for run in first second; do
     head -c 300 "$work/stderr" >&2
     failures=$((failures + 1))
   fi
-  # The server ends, as it does a minute after its last program.
+  # End the server, as it ends by itself a minute after its last program.
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
 done

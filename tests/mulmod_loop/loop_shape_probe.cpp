@@ -1,12 +1,12 @@
-// Programs for the tests of mulmod_loop_shape.py: each has a mul_mod_adding
+// Programs for the tests of mulmod_loop_shape.py. Each has a mul_mod_adding
 // for main to call, as mulmod has. Built with PROBE_turn, it is a turn that
-// the grammar takes: two columns of eight passes, the counter in each last
-// pass. Built with PROBE_cpp, it is the C++ passes as the compiler makes
-// them, which the grammar fails. Each other probe is one fault in the turn,
-// which the guard must fail by its clause alone. The table (CMake reads it):
-// probe, clause, the machines it is built for, and the fault. A machine is
-// a passes name of cmake/processors.txt, NAME:64 its 64-bit builds alone, or
-// all.
+// the grammar allows: two columns of eight passes, with the counter in the
+// last pass of each. Built with PROBE_cpp, it is the C++ passes as the
+// compiler makes them, which the grammar fails. Each other probe is one fault
+// in the turn, which the guard must fail by the probe's clause alone. CMake
+// reads the table below. Each row gives the probe, its clause, the machines
+// that it is built for, and the fault. A machine is the passes column of
+// cmake/processors.txt, NAME:64 for its 64-bit builds alone, or all.
 //   PROBE_inlined             own       all      no mul_mod_adding of its own
 //   PROBE_empty               own       x86,aarch64,arm,riscv64  a mul_mod_adding without code
 //   PROBE_not_called          called    all      main calls it through a pointer
@@ -47,7 +47,7 @@
 //   PROBE_short_turn          turn      all      seven passes a turn
 //   PROBE_entry_mid_pass      entry     all      the turn entered at a comparison
 //   PROBE_dead_end            out       all      a trap after the turn, before the return
-// They are disassembled, never run.
+// The probes are disassembled, never run.
 #include <cstdint>
 #include <type_traits>
 
@@ -298,7 +298,7 @@ namespace shipped {
 #define P_TRAP "break\n\t"
 #endif
 
-// Each probe's fault, where it goes.
+// Where each probe's fault goes.
 #if !defined(P_RW)
 #define P_RW "+r"
 #endif

@@ -7,8 +7,9 @@ MIPS (64- and 32-bit).
   mulmod_loop_shape.py OBJDUMP PROGRAM
 
 The loop runs at the speed of what carries the sum s from one pass to the
-next, so only the step may carry it. The grammar, clause by clause, in the
-order the check takes them; it reports the first clause that fails:
+next, so only the step may carry it. The grammar follows, clause by clause,
+in the order that the check takes them. The check reports the first clause
+that fails:
 
   own       mul_mod_adding is a function of its own (not inlined), with code;
   called    main calls it;
@@ -53,10 +54,11 @@ order the check takes them; it reports the first clause that fails:
 A compiler's select (cmov, csel, isel, locr, movn, an it block, czero), a
 fence, a store or a second loop is in no clause, so it fails. On MIPS a
 branch's delay slot runs before the branch takes effect: the reader moves
-it ahead of the branch, and a nop there is part of the branch. The cost is
-held apart, by the processors' models (bench/mca_mulmod.py --check). Each
-clause has probe rows (tests/mulmod_loop/loop_shape_probe.cpp), which the
-guard must fail by that clause's name alone.
+it ahead of the branch, and a nop there is part of the branch. The loop's
+cost is checked apart from the grammar, by the processors' models
+(bench/mca_mulmod.py --check). Each clause has probe rows
+(tests/mulmod_loop/loop_shape_probe.cpp), which the guard must fail by that
+clause's name alone.
 """
 import os
 import re
@@ -426,10 +428,10 @@ class Mips(Machine):
     """MIPS, 64-bit (n64) or 32-bit (o32), little-endian. No flags: slt and
     sltu set a register that the next branch compares with zero, which
     stands for the comparison's flags. Each branch's delay slot runs before
-    the branch takes effect, so the reader moves it ahead of the branch; a
-    nop there is part of its branch, no token of its own. A slot that writes what its branch reads, a branch
-    in a slot, and the "likely" branches, whose slots run on one path only,
-    are in no clause."""
+    the branch takes effect, so the reader moves it ahead of the branch. A
+    nop there is part of its branch, not a token of its own. A slot that
+    writes what its branch reads, a branch in a slot, and the "likely"
+    branches, whose slots run on one path only, are in no clause."""
     name = "MIPS"
     passes = "mips"
     zeros_are_nops = True
@@ -619,8 +621,8 @@ def turn_of(code):
 
 
 def tokens(arch, code, turn):
-    """Sets each instruction's token, and returns the failures of the
-    clauses others to width, each as (clause, what), and s."""
+    """Sets each instruction's token. Returns the failures of the clauses
+    from others to width, each as (clause, what), and s."""
     failures = []
     for k in sorted(turn):
         i = code[k]
@@ -711,8 +713,9 @@ def check(arch, found):
         """The token that k stands for on a path, given the instruction before.
         A branch is B after a comparison of s whose flags (or, on MIPS, whose
         register) it reads, or where it compares s with another register or
-        with zero itself (RISC-V, Z's crj, MIPS's bltz); X after a counter step whose flags or
-        register it reads; else in no clause. bdnz and brct are K and X."""
+        with zero itself (RISC-V, Z's crj, MIPS's bltz). It is X after a
+        counter step whose flags or register it reads; otherwise it is in no
+        clause. bdnz and brct are K and X."""
         i, before = code[k], code[previous]
         if i.token == "K" and i.counting:
             return "KX"
