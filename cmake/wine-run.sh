@@ -19,7 +19,7 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=
 wine32="dpkg --add-architecture i386 && apt-get update && apt-get install -y wine wine32:i386"
 
 if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
-  echo "wine-run.sh: no wine on the PATH: $wine32" >&2
+  echo "wine-run.sh: no wine and wineserver on the PATH: $wine32" >&2
   exit 125
 fi
 
@@ -33,11 +33,13 @@ detached() {
   (ulimit -S -f unlimited 2>/dev/null; exec env -u LD_PRELOAD "$@") </dev/null 2>/dev/null 9>&-
 }
 # Wine's own 32-bit cmd.exe reports the processor that it runs on as x86.
-# Without Wine's 32-bit half (wine32) it does not run, or runs as 64-bit.
+# Without Wine's 32-bit half (wine32) it does not run, or runs as 64-bit. It
+# echoes a word of this run's too, which only a cmd.exe that ran can give
+# back.
 runs_32bit() {
-  local cmd='C:\windows\system32\cmd.exe'
+  local cmd='C:\windows\system32\cmd.exe' word="run$$-$RANDOM"
   [[ -e $WINEPREFIX/drive_c/windows/syswow64/cmd.exe ]] && cmd='C:\windows\syswow64\cmd.exe'
-  [[ $(detached wine "$cmd" /c 'echo %PROCESSOR_ARCHITECTURE%' | tr -d '\r') == x86 ]]
+  [[ $(detached wine "$cmd" /c "echo %PROCESSOR_ARCHITECTURE% $word" | tr -d '\r') == "x86 $word" ]]
 }
 # Whether the prefix holds anything but the lock. Wine writes the registry
 # (system.reg) only when its server saves it, some seconds after the prefix is
