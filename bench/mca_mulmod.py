@@ -8,9 +8,11 @@ With --check, holds one built program to its machine's table instead, and
 writes nothing: on each core of the table its turn costs at most the best
 shipped row, and on the first core (the one its passes were laid for) at
 most the processor's "most" of cmake/processors.txt. The tests run it so.
+--table names another README to read the tables from (the tests' probe of
+the "most" bound uses one whose figures are all higher).
 
   mca_mulmod.py [--machine MACHINE] [--out DIR] [NAME=PROGRAM ...]
-  mca_mulmod.py --check PROGRAM
+  mca_mulmod.py --check PROGRAM [--table README]
 
 The machines are the rows of cmake/processors.txt with llvm-mca cores, each
 named by its passes column; rows of the same passes are one machine. Each PROGRAM is a program of that machine
@@ -135,13 +137,13 @@ def machine_of(kind):
     return found[0]
 
 
-def table(machine):
-    """The cores of MACHINE's table in README.md, and its rows' figures."""
-    with open(os.path.join(HERE, "README.md")) as f:
+def table(machine, readme_path):
+    """The cores of MACHINE's table in README_PATH, and its rows' figures."""
+    with open(readme_path) as f:
         readme = f.read()
     region = re.search(rf"<!-- begin mca {machine} -->\n(.*?)<!-- end mca {machine} -->", readme, re.S)
     if not region:
-        sys.exit(f"mca_mulmod.py: bench/README.md has no mca {machine} region")
+        sys.exit(f"mca_mulmod.py: {readme_path} has no mca {machine} region")
     lines = [line for line in region.group(1).splitlines() if line.startswith("| ")]
     cores = [c.strip() for c in lines[0].strip("|").split("|")[2:]]
     rows = {}
@@ -151,14 +153,20 @@ def table(machine):
     return cores, rows
 
 
-def check(objdump, mca, program):
+def shown(path):
+    """PATH as the project's own (bench/README.md), where it is in it."""
+    path = os.path.abspath(path)
+    return os.path.relpath(path, ROOT) if path.startswith(ROOT + os.sep) else path
+
+
+def check(objdump, mca, program, readme_path):
     """Fails PROGRAM's turn where a core of its machine's table runs it slower
     than the table's best shipped figure, or the core its passes were laid
     for slower than the processor's "most" cycles per pass."""
     body, passes, kind, arch = widest_loop(objdump, program)
     machine = machine_of(kind)
     rows_of_machine = machines()[machine]
-    cores, rows = table(machine)
+    cores, rows = table(machine, readme_path)
     home = cores_of(rows_of_machine)[0]
     triple, row = kinds(rows_of_machine)[kind]
     most = float(row["most"]) if row["most"] != "-" else None
@@ -166,13 +174,14 @@ def check(objdump, mca, program):
     for core in cores:
         figure = cycles_per_pass(mca, triple, assembly(body, arch), core, passes)
         best = min(row[core] for name, row in rows.items() if name.startswith(SHIPPED))
-        bound = min(best, most) if core == home and most is not None else best
+        bound, source = best, f"{shown(readme_path)}'s mca {machine} table"
+        if core == home and most is not None and most < best:
+            bound, source = most, "the most of cmake/processors.txt"
         print(f"{core}: {figure:.2f} cycles per pass (at most {bound:.2f})")
         if round(figure, 2) > bound:
-            failures.append(core)
+            failures.append(f"{core} {figure:.2f}, above {bound:.2f}, {source}")
     if failures:
-        print(f"FAIL [{program}] cost: slower than bench/README.md's mca {machine} table on "
-              + ", ".join(failures), file=sys.stderr)
+        print(f"FAIL [{program}] cost: " + "; ".join(failures), file=sys.stderr)
         return 1
     return 0
 
@@ -181,13 +190,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--machine", choices=sorted(machines()), default="aarch64")
     parser.add_argument("--out", default=HERE, help="where README.md and results/ go")
+    parser.add_argument("--table", default=os.path.join(HERE, "README.md"), metavar="README",
+                        help="with --check: the README whose mca tables bound the turn")
     parser.add_argument("--check", metavar="PROGRAM",
                         help="hold PROGRAM's turn to its machine's table, and write nothing")
     parser.add_argument("programs", nargs="*", metavar="NAME=PROGRAM")
     args = parser.parse_args()
     mca = tool("MCA", "llvm-mca-19", "llvm-mca")
     if args.check:
-        return check(tool("OBJDUMP", "objdump"), mca, args.check)
+        return check(tool("OBJDUMP", "objdump"), mca, args.check, args.table)
     rows_of_machine = machines()[args.machine]
     cores = cores_of(rows_of_machine)
     triples = {kind: triple for kind, (triple, _) in kinds(rows_of_machine).items()}
