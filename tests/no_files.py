@@ -60,6 +60,7 @@ class Program:
         self.read = False  # the closing read is made
         self.mapped = set()  # (address, length) of each mapping made here
         self.keyed = False  # the allocator has drawn its key
+        self.examined = set()  # the standard descriptors examined
 
     def rules(self):
         return (
@@ -67,12 +68,14 @@ class Program:
              "the closing read takes one byte of standard input (read-one-byte), once (read-once)"),
             ("write-of-1-2", ("write",), self.write_of_1_2,
              "the prints, to standard output; the diagnostic, to standard error, only once a write of "
-             "standard output has failed (write-of-2-after-failure)"),
-            ("fstat-of-0-2", EXAMINES, lambda c: c.fd in STANDARD and by_descriptor(c.arguments),
-             "stdio examines a stream before it gives it a buffer of its own"),
+             "standard output has failed as a stream can fail: the device full, the file too large, "
+             "the reader or the terminal gone (write-of-2-after-failure)"),
+            ("fstat-of-0-2", EXAMINES, self.fstat,
+             "stdio examines a stream before it gives it a buffer of its own, once a stream (fstat-once)"),
             ("brk", ("brk",), lambda c: True, "the C library's memory"),
             ("anonymous-mmap", MAPS, self.mmap,
-             "the C library's memory: private (mmap-private), readable and writable alone (mmap-read-write)"),
+             "the C library's memory: private and anonymous, with no other flag, where the kernel "
+             "chooses (mmap-private), readable and writable alone (mmap-read-write)"),
             ("munmap", ("munmap",), self.munmap, "the C library's memory, given back, only what it mapped here "
              "(munmap-own)"),
             ("allocator-key", ("getrandom",), self.allocator_key,
@@ -101,17 +104,25 @@ class Program:
 
     def write_of_1_2(self, c):
         if c.fd == 1:
-            self.write_failed = self.write_failed or c.result.startswith("-1")
+            self.write_failed = self.write_failed or bool(re.match(r"-1 (ENOSPC|EFBIG|EPIPE|EIO) ", c.result))
             return True
         if c.fd == 2:
             return True if self.write_failed else "write-of-2-after-failure"
         return False
 
+    def fstat(self, c):
+        if c.fd not in STANDARD or not by_descriptor(c.arguments):
+            return False
+        if c.fd in self.examined:
+            return "fstat-once"
+        self.examined.add(c.fd)
+        return True
+
     def mmap(self, c):
         if not anonymous(c.arguments):
             return False
         protection, flags = mapping(c.arguments)
-        if "MAP_PRIVATE" not in flags or "MAP_SHARED" in flags:
+        if flags != {"MAP_PRIVATE", "MAP_ANONYMOUS"} or c.arguments.split(",")[0].strip() != "NULL":
             return "mmap-private"
         if protection != {"PROT_READ", "PROT_WRITE"}:
             return "mmap-read-write"

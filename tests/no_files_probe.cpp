@@ -21,18 +21,22 @@
 //   PROBE_read_stdout  read-of-0      read              linux a read of standard output
 //   PROBE_write_stdin  write-of-1-2   write             linux a write of standard input
 //   PROBE_fstat_other  fstat-of-0-2   fstat             linux a descriptor other than 0-2 examined
+//   PROBE_fstat_again  fstat-once     fstat             linux standard output examined twice
 //   PROBE_environment  -              getenv            any   a file opened under an unset variable
 //   PROBE_environ      -              environ           linux the same, read from environ
 //   PROBE_locale       -              fopen             any   a file opened in an unset locale
 //   PROBE_read_empty   read-one-byte  read              linux a read of no byte of standard input
 //   PROBE_read_again   read-once      read              linux standard input read again, at the end
 //   PROBE_write_stderr write-of-2-after-failure write    linux standard error written
+//   PROBE_write_bad    write-of-2-after-failure write    linux the same, after a write made to fail
 //   PROBE_mmap_shared  mmap-private   mmap              linux shared anonymous memory mapped
+//   PROBE_mmap_filled  mmap-private   mmap              linux memory filled as it is mapped
 //   PROBE_mmap_exec    mmap-read-write mmap             linux executable anonymous memory mapped
 //   PROBE_munmap_other munmap-own     munmap            linux a page that it did not map, unmapped
 //   PROBE_resolver     preload-once   irelative         linux ld.so.preload, by a resolver
 //   PROBE_library      -              libresolv.so.2    linux a library loaded, unused
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +102,10 @@ void fault() {
 #elif defined(PROBE_fstat_other)
   struct stat status {};
   sink = fstat(3, &status);
+#elif defined(PROBE_fstat_again)
+  struct stat status {};
+  sink = fstat(1, &status);
+  sink = fstat(1, &status);
 #elif defined(PROBE_environment)
   if (std::getenv("NO_FILES_PROBE_NEVER_SET") != nullptr) {
     sink = reinterpret_cast<long>(std::fopen("probe.txt", "r"));
@@ -124,9 +132,19 @@ void fault() {
   }
 #elif defined(PROBE_write_stderr)
   sink = write(2, "", 0);
+#elif defined(PROBE_write_bad)
+  // More memory than a process has: the write fails (EFAULT), even to
+  // /dev/null, in a 64-bit program.
+  const void* volatile nowhere = nullptr;
+  volatile std::size_t too_much = SIZE_MAX;
+  sink = write(1, nowhere, too_much);
+  sink = write(2, "", 0);
 #elif defined(PROBE_mmap_shared)
   sink = reinterpret_cast<long>(
       mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+#elif defined(PROBE_mmap_filled)
+  sink = reinterpret_cast<long>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
+                                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0));
 #elif defined(PROBE_mmap_exec)
   sink = reinterpret_cast<long>(
       mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
