@@ -8,11 +8,11 @@ With --check, holds one built program to its machine's table instead, and
 writes nothing: on each core of the table its turn costs at most the best
 shipped row, and on the first core (the one its passes were laid for) at
 most the processor's "most" of cmake/processors.txt. The tests run it so.
---table names another README to read the tables from (the tests' probe of
-the "most" bound uses one whose figures are all higher).
+--table names another README to read the tables from, and --most another
+bound for the first core; the tests' probes of the check use both.
 
   mca_mulmod.py [--machine MACHINE] [--out DIR] [NAME=PROGRAM ...]
-  mca_mulmod.py --check PROGRAM [--table README]
+  mca_mulmod.py --check PROGRAM [--table README] [--most CYCLES]
 
 The machines are the rows of cmake/processors.txt with llvm-mca cores, each
 named by its passes column; rows of the same passes are one machine. Each PROGRAM is a program of that machine
@@ -159,7 +159,7 @@ def shown(path):
     return os.path.relpath(path, ROOT) if path.startswith(ROOT + os.sep) else path
 
 
-def check(objdump, mca, program, readme_path):
+def check(objdump, mca, program, readme_path, given_most=None):
     """Fails PROGRAM's turn where a core of its machine's table runs it slower
     than the table's best shipped figure, or the core its passes were laid
     for slower than the processor's "most" cycles per pass."""
@@ -170,13 +170,16 @@ def check(objdump, mca, program, readme_path):
     home = cores_of(rows_of_machine)[0]
     triple, row = kinds(rows_of_machine)[kind]
     most = float(row["most"]) if row["most"] != "-" else None
+    most_source = "the most of cmake/processors.txt"
+    if given_most is not None:
+        most, most_source = given_most, "the most given"
     failures = []
     for core in cores:
         figure = cycles_per_pass(mca, triple, assembly(body, arch), core, passes)
         best = min(row[core] for name, row in rows.items() if name.startswith(SHIPPED))
         bound, source = best, f"{shown(readme_path)}'s mca {machine} table"
         if core == home and most is not None and most < best:
-            bound, source = most, "the most of cmake/processors.txt"
+            bound, source = most, most_source
         print(f"{core}: {figure:.2f} cycles per pass (at most {bound:.2f})")
         if round(figure, 2) > bound:
             failures.append(f"{core} {figure:.2f}, above {bound:.2f}, {source}")
@@ -192,13 +195,15 @@ def main():
     parser.add_argument("--out", default=HERE, help="where README.md and results/ go")
     parser.add_argument("--table", default=os.path.join(HERE, "README.md"), metavar="README",
                         help="with --check: the README whose mca tables bound the turn")
+    parser.add_argument("--most", type=float, metavar="CYCLES",
+                        help="with --check: this bound on the first core, for the processor's most")
     parser.add_argument("--check", metavar="PROGRAM",
                         help="hold PROGRAM's turn to its machine's table, and write nothing")
     parser.add_argument("programs", nargs="*", metavar="NAME=PROGRAM")
     args = parser.parse_args()
     mca = tool("MCA", "llvm-mca-19", "llvm-mca")
     if args.check:
-        return check(tool("OBJDUMP", "objdump"), mca, args.check, args.table)
+        return check(tool("OBJDUMP", "objdump"), mca, args.check, args.table, args.most)
     rows_of_machine = machines()[args.machine]
     cores = cores_of(rows_of_machine)
     triples = {kind: triple for kind, (triple, _) in kinds(rows_of_machine).items()}
