@@ -15,10 +15,11 @@ bound for the first core; the tests' probes of the check use both.
   mca_mulmod.py --check PROGRAM [--table README] [--most CYCLES]
 
 The machines are the rows of cmake/processors.txt with llvm-mca cores, each
-named by its passes column; rows of the same passes are one machine. Each PROGRAM is a program of that machine
-with a mul_mod_adding of its own; by default, from each row's build under
-build/ (its preset's folder), mulmod (the shipped passes; where the build has
-it, also mulmod_thumb, as Thumb-2), and from the first row's build the C++
+named by its passes column; rows of the same passes are one machine. Each
+PROGRAM is a program of that machine with a mul_mod_adding of its own; by
+default, from each row's build under build/ (its preset's folder), mulmod
+(the shipped passes; where the build has it, also mulmod_thumb, as Thumb-2),
+and from the first row's build the C++
 passes as its compiler makes them (tests/mulmod_loop/mulmod_shape_probe_cpp).
 The loop read is mul_mod_adding's turn (its widest loop), taken as a straight
 run with every branch as predicted. Its passes are its steps; a compiler's
