@@ -3,13 +3,14 @@
 of the cost check (bench/mca_mulmod.py --check --table README --processors
 TABLE):
 
-  cost_tables.py LOWER HIGHER PROCESSORS
+  cost_tables.py LOWER HIGHER PROCESSORS DEBIAN
 
 In LOWER, every figure of a table's shipped rows is 0.01 below its own, and
 of its other rows 99.00: a turn that costs what its table says is then
 slower than the best shipped row on every core. In HIGHER, every figure is
 99.00: only the processor's "most" then bounds the first core. In
-PROCESSORS, every row's most is 0.50, below any turn.
+PROCESSORS, the most of DEBIAN's row (its debian column) is 0.50, below any
+turn, and of every other row 99.00.
 """
 import os
 import re
@@ -41,28 +42,30 @@ def higher(text):
                    for line in text.splitlines(keepends=True))
 
 
-def most_of_all(text, most):
-    """processors.txt's TEXT with MOST in every row's most column."""
-    column = list(processors.rows()[0]).index("most")
+def most_of(text, debian):
+    """processors.txt's TEXT with a most of 0.50 in DEBIAN's row, and of
+    99.00 in the others."""
+    columns = list(processors.rows()[0])
     lines = []
     for line in text.splitlines(keepends=True):
         if line.strip() and not line.startswith("#"):
             cells = line.split("|")
-            cells[column] = f" {most} "
+            mine = cells[columns.index("debian")].strip() == debian
+            cells[columns.index("most")] = " 0.50 " if mine else " 99.00 "
             line = "|".join(cells)
         lines.append(line)
     return "".join(lines)
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
     with open(os.path.join(ROOT, "bench", "README.md")) as f:
         readme = f.read()
     with open(processors.TABLE) as f:
         table = f.read()
     for path, text in ((sys.argv[1], lower(readme)), (sys.argv[2], higher(readme)),
-                       (sys.argv[3], most_of_all(table, "0.50"))):
+                       (sys.argv[3], most_of(table, sys.argv[4]))):
         with open(path, "w") as f:
             f.write(text)
 
