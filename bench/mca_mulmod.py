@@ -8,11 +8,12 @@ With --check, holds one built program to its machine's table instead, and
 writes nothing: on each core of the table its turn costs at most the best
 shipped row, and on the first core (the one its passes were laid for) at
 most the processor's "most" of cmake/processors.txt. The tests run it so.
---table names another README to read the tables from, and --most another
-bound for the first core; the tests' probes of the check use both.
+--table names another README to read the tables from, and --processors
+another processors.txt to read the rows from; the tests' probes of the check
+use both. An llvm-mca that fails or gives no cycles fails the check.
 
   mca_mulmod.py [--machine MACHINE] [--out DIR] [NAME=PROGRAM ...]
-  mca_mulmod.py --check PROGRAM [--table README] [--most CYCLES]
+  mca_mulmod.py --check PROGRAM [--table README] [--processors TABLE]
 
 The machines are the rows of cmake/processors.txt with llvm-mca cores, each
 named by its passes column; rows of the same passes are one machine. Each
@@ -125,9 +126,13 @@ def assembly(body, arch):
 
 
 def cycles_per_pass(mca, triple, text, core, passes):
-    out = subprocess.run([mca, f"-mtriple={triple}", f"-mcpu={core}", f"-iterations={ITERATIONS}"],
-                         input=text, check=True, capture_output=True, text=True).stdout
-    total = int(re.search(r"^Total Cycles:\s+(\d+)", out, re.M).group(1))
+    run = subprocess.run([mca, f"-mtriple={triple}", f"-mcpu={core}", f"-iterations={ITERATIONS}"],
+                         input=text, capture_output=True, text=True)
+    total = re.search(r"^Total Cycles:\s+(\d+)", run.stdout, re.M)
+    if run.returncode or not total:
+        error = (run.stderr.strip().splitlines() or [""])[0]
+        sys.exit(f"mca_mulmod.py: {mca} gave no cycles for {core} (status {run.returncode}) {error}")
+    total = int(total.group(1))
     return total / ITERATIONS / passes
 
 
@@ -160,7 +165,7 @@ def shown(path):
     return os.path.relpath(path, ROOT) if path.startswith(ROOT + os.sep) else path
 
 
-def check(objdump, mca, program, readme_path, given_most=None):
+def check(objdump, mca, program, readme_path):
     """Fails PROGRAM's turn where a core of its machine's table runs it slower
     than the table's best shipped figure, or the core its passes were laid
     for slower than the processor's "most" cycles per pass."""
@@ -171,9 +176,7 @@ def check(objdump, mca, program, readme_path, given_most=None):
     home = cores_of(rows_of_machine)[0]
     triple, row = kinds(rows_of_machine)[kind]
     most = float(row["most"]) if row["most"] != "-" else None
-    most_source = "the most of cmake/processors.txt"
-    if given_most is not None:
-        most, most_source = given_most, "the most given"
+    most_source = f"the most of {shown(processors.TABLE)}"
     failures = []
     for core in cores:
         figure = cycles_per_pass(mca, triple, assembly(body, arch), core, passes)
@@ -196,15 +199,16 @@ def main():
     parser.add_argument("--out", default=HERE, help="where README.md and results/ go")
     parser.add_argument("--table", default=os.path.join(HERE, "README.md"), metavar="README",
                         help="with --check: the README whose mca tables bound the turn")
-    parser.add_argument("--most", type=float, metavar="CYCLES",
-                        help="with --check: this bound on the first core, for the processor's most")
+    parser.add_argument("--processors", default=processors.TABLE, metavar="TABLE",
+                        help="with --check: the processors.txt whose rows give the cores and most")
     parser.add_argument("--check", metavar="PROGRAM",
                         help="hold PROGRAM's turn to its machine's table, and write nothing")
     parser.add_argument("programs", nargs="*", metavar="NAME=PROGRAM")
     args = parser.parse_args()
     mca = tool("MCA", "llvm-mca-19", "llvm-mca")
     if args.check:
-        return check(tool("OBJDUMP", "objdump"), mca, args.check, args.table, args.most)
+        processors.TABLE = args.processors
+        return check(tool("OBJDUMP", "objdump"), mca, args.check, args.table)
     rows_of_machine = machines()[args.machine]
     cores = cores_of(rows_of_machine)
     triples = {kind: triple for kind, (triple, _) in kinds(rows_of_machine).items()}

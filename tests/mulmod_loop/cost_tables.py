@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Writes two copies of bench/README.md for the probes of the cost check
-(bench/mca_mulmod.py --check --table README):
+"""Writes copies of bench/README.md and cmake/processors.txt for the probes
+of the cost check (bench/mca_mulmod.py --check --table README --processors
+TABLE):
 
-  cost_tables.py LOWER HIGHER
+  cost_tables.py LOWER HIGHER PROCESSORS DEBIAN
 
-In LOWER, every figure of a table's first shipped row is 0.50, of its other
-shipped rows 98.00, and of its other rows 99.00: any turn is then slower
-than the table's best shipped row on every core. In HIGHER, every figure is
-99.00: only the processor's "most" then bounds the first core.
+In LOWER, every figure of a table's shipped rows is 0.01 below its own, and
+of its other rows 99.00: a turn that costs what its table says is then
+slower than the best shipped row on every core. In HIGHER, every figure is
+99.00: only the processor's "most" then bounds the first core. In
+PROCESSORS, the most of DEBIAN's row (its debian column) is 0.50, below any
+turn, and of every other row 99.00.
 """
 import os
 import re
@@ -15,32 +18,56 @@ import sys
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
+sys.path.insert(0, os.path.join(ROOT, "cmake"))
 from mca_mulmod import SHIPPED  # noqa: E402
+import processors  # noqa: E402
 
 FIGURE = re.compile(r"\b\d+\.\d+\b")
 
 
-def filled(text, best, shipped, other):
-    lines, first = [], True
+def lower(text):
+    """TEXT with the shipped rows' figures 0.01 lower, and the others 99.00."""
+    lines = []
     for line in text.splitlines(keepends=True):
-        if not line.startswith("| "):
-            first = True  # a table ends
-        elif line.startswith(f"| {SHIPPED}"):
-            line, first = FIGURE.sub(best if first else shipped, line), False
-        else:
-            line = FIGURE.sub(other, line)
+        if line.startswith(f"| {SHIPPED}"):
+            line = FIGURE.sub(lambda m: f"{float(m.group(0)) - 0.01:.2f}", line)
+        elif line.startswith("| "):
+            line = FIGURE.sub("99.00", line)
+        lines.append(line)
+    return "".join(lines)
+
+
+def higher(text):
+    return "".join(FIGURE.sub("99.00", line) if line.startswith("| ") else line
+                   for line in text.splitlines(keepends=True))
+
+
+def most_of(text, debian):
+    """processors.txt's TEXT with a most of 0.50 in DEBIAN's row, and of
+    99.00 in the others."""
+    columns = list(processors.rows()[0])
+    lines = []
+    for line in text.splitlines(keepends=True):
+        if line.strip() and not line.startswith("#"):
+            cells = line.split("|")
+            mine = cells[columns.index("debian")].strip() == debian
+            cells[columns.index("most")] = " 0.50 " if mine else " 99.00 "
+            line = "|".join(cells)
         lines.append(line)
     return "".join(lines)
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
     with open(os.path.join(ROOT, "bench", "README.md")) as f:
-        text = f.read()
-    for path, best, shipped in ((sys.argv[1], "0.50", "98.00"), (sys.argv[2], "99.00", "99.00")):
+        readme = f.read()
+    with open(processors.TABLE) as f:
+        table = f.read()
+    for path, text in ((sys.argv[1], lower(readme)), (sys.argv[2], higher(readme)),
+                       (sys.argv[3], most_of(table, sys.argv[4]))):
         with open(path, "w") as f:
-            f.write(filled(text, best, shipped, "99.00"))
+            f.write(text)
 
 
 if __name__ == "__main__":

@@ -33,6 +33,7 @@
 //   PROBE_wide_step           width     x86:64,aarch64,riscv64,s390x,mips:64  the step on 64 bits
 //   PROBE_wide_comparison     width     x86:64,aarch64,power,s390x  the comparison on 64 bits
 //   PROBE_wide_counter        width     x86:64,aarch64,riscv64  the counter step on 64 bits
+//   PROBE_register_branch     others    x86      the counter's branch on its register (jecxz)
 //   PROBE_two_steps           pass      all      a second step in the pass
 //   PROBE_three_no_ops        pass      all      three no-ops in the pass
 //   PROBE_second_comparison   pass      all      a second comparison of s
@@ -109,6 +110,8 @@ namespace shipped {
 #define P_SPIN "4:\n\tsubl $1, %[n]\n\tjnz 4b\n\t"
 #define P_TSPIN "4:\n\tsubl $1, %[t]\n\tjnz 4b\n\t"
 #define P_TRAP "ud2\n\t"
+#define P_REGISTER_EXIT(l) "jecxz " l "\n\t"
+#define P_REGISTER_N "+c"  // the register that jecxz reads
 #elif defined(MULMOD_ASM_AARCH64)
 #define P_START ""
 #define P_ADD "add %w[s], %w[s], %w[a]\n\t"
@@ -323,6 +326,10 @@ namespace shipped {
 #elif defined(PROBE_wide_comparison)
 #undef P_CMP
 #define P_CMP P_WIDE_COMPARISON
+#elif defined(PROBE_register_branch)
+#undef P_EXIT
+#define P_EXIT(l) P_REGISTER_EXIT(l)
+#define P_N P_REGISTER_N
 #elif defined(PROBE_flags_of_step)
 #undef P_CMP
 #define P_CMP ""
@@ -404,6 +411,10 @@ namespace shipped {
 #endif
 #endif
 
+#if !defined(P_N)
+#define P_N P_RW
+#endif
+
 // Where the machine has no such instruction, there is no such probe.
 #if !defined(P_ADD)
 #error "no hand-laid passes on this machine"
@@ -477,7 +488,7 @@ asm(PROBE_SECTION ".globl " PROBE_NAME(__USER_LABEL_PREFIX__) "\n" PROBE_NAME(
                    SUB_PASS(2, 3) SUB_PASS(3, 4) SUB_PASS(4, 5) SIXTH_SUB SEVENTH_SUB
                "27:\n\t" P_SUB P_COUNT P_EXIT("9f") P_CMP P_GE("20b")
                    P_JUMP("10b") "9:\n\t" PROBE_AFTER P_END
-               : [s] P_RW(s), [n] P_RW(n), [t] P_T(t), [m_minus_a] P_RW(m_minus_a) P_FLAG
+               : [s] P_RW(s), [n] P_N(n), [t] P_T(t), [m_minus_a] P_RW(m_minus_a) P_FLAG
                : [a] "r"(a)
                : "cc", "memory");
   return s + t;

@@ -26,8 +26,8 @@ that fails:
                  itself (RISC-V, Z's crj, MIPS's bltz and bgez);
               K  a counter step: an add or subtract of a constant to a
                  register (bdnz and brct are K and X in one);
-              X  a conditional branch on the counter: on its flags, or on
-                 its register and zero;
+              X  a conditional branch on the counter: on its flags (on x86,
+                 a jcc alone), or on its register and zero;
               N  the machine's nop (not pause, yield or any other hint; on
                  x86, 90 or 0f 1f /0 by its bytes, as the reserved hints
                  0f 18 to 0f 1e show as nops too);
@@ -196,8 +196,6 @@ class X86(Machine):
             i.kind = "indirect" if "*" in i.operands or m in ("notrack", "bnd") else "jump"
         elif re.fullmatch(r"j(n?[abceglosz]|n?[abgl]e|p[eo]?|np)", m):
             i.kind, i.flags = "branch", True
-        elif re.fullmatch(r"j[er]?cxz|loop(n?[ez])?[lwq]?", m):
-            i.kind, i.reads = "branch", ("cx",)
         elif m.startswith("ret"):
             i.kind = "return"
         elif m.startswith("call"):
