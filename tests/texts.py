@@ -149,16 +149,35 @@ def status_rule(runs, cases, status):
     seen = {runs.run(p, c)[0] for p in runs.programs for c in runs.runnable(cases)} - {None}
     if not seen:
         return f"status {status}, but none of its cases ({' '.join(cases) or '-'}) ends with a status"
-    if int(status) not in seen:
+    if seen != {int(status)}:
         return f"status {status}; its cases ({' '.join(cases)}) end with {sorted(seen)}"
     return None
 
 
 def signal_rule(runs, cases, name):
-    seen = {runs.run(p, c)[1] for p in runs.programs for c in runs.runnable(cases)} - {None}
-    if name not in seen:
-        return f"{name}; the signals of its cases ({' '.join(cases) or '-'}) are {sorted(seen) or 'none'}"
+    """Every program ends by signal NAME in each of CASES."""
+    seen = {runs.run(p, c)[1] for p in runs.programs for c in runs.runnable(cases)}
+    if seen != {name}:
+        shown = sorted(s or "no signal" for s in seen) or "none run"
+        return f"{name}; the signals of its cases ({' '.join(cases) or '-'}) are {shown}"
     return None
+
+
+# The causes of a signal as the texts word them, each with the case of
+# tests/e2e.sh that brings it about.
+SIGNAL_CAUSES = {
+    "a pipe whose reader has gone": "sigpipe",
+    "a file-size limit": "sigxfsz",
+}
+
+
+def cause_signal_rule(runs, cases, cause, name):
+    """NAME must be the signal that ends every program in the case of CAUSE,
+    and that case must be among the statement's."""
+    case = SIGNAL_CAUSES[" ".join(cause.split())]
+    if case not in cases:
+        return f"{name} for {cause}, but {case}, the case that shows it, is not among its cases"
+    return signal_rule(runs, [case], name)
 
 
 def one_character_rule(runs, cases):
@@ -243,7 +262,9 @@ def width_rule(runs, cases, bits):
 RULES = [
     (r"\bfits in (\d+) bits\b", width_rule),
     (r"\b(?:exit )?status (\d+)", status_rule),
-    (r"\b(SIG[A-Z0-9]+)\b", signal_rule),
+    # A signal, by what brings it about: "CAUSE ends it by SIGNAME", or a
+    # second CAUSE of a list, "and CAUSE by SIGNAME".
+    (r"(" + "|".join(SIGNAL_CAUSES) + r")(?: ends it)? by (SIG[A-Z0-9]+)\b", cause_signal_rule),
     (r"\bone character\b", one_character_rule),
     (r"\bone line\b", one_line_rule),
     # "At once" is a time, not a count.
@@ -279,8 +300,10 @@ def check_statements(runs, taken, known_cases):
                     continue
                 covered.append(match.span())
                 problem = rule(runs, cases, *match.groups())
+                # The line of the last value that the rule reads.
+                at = match.start(match.lastindex) if match.lastindex else match.start()
                 if problem:
-                    problems.append(f"{STATEMENTS}:{origin[match.start()]}: {name} says {problem}")
+                    problems.append(f"{STATEMENTS}:{origin[at]}: {name} says {problem}")
         for match in TOKENS.finditer(text):
             if not any(s <= match.start() and match.end() <= e for s, e in covered):
                 problems.append(f"{STATEMENTS}:{origin[match.start()]}: {name} says "
