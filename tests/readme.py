@@ -80,7 +80,7 @@ class Readme:
                 continue
             problem = check(*found.groups())
             if problem:
-                self.fail(start + found.start(), problem)
+                self.fail(start + found.start(found.lastindex or 0), problem)
 
     def width(self, bits, of):
         """The width of the programs' integers, all std::intN_t of one N; or
@@ -209,15 +209,11 @@ class Readme:
                 self.fail(entry.start(3), f"{name}'s example output is {shown!r}; it prints {printed!r}")
             covered.append(entry.span())  # its heading, description and example
             # Its numbers, checked by claims.py; each problem is reported at
-            # the line of the first number that it quotes.
-            for problem in claims.problems(name, description, printed):
-                at = entry.start(2)
-                for anchor in claims.anchors(problem):
-                    found = self.text.find(anchor, entry.start(2), entry.end(2))
-                    if found >= 0:
-                        at = found + len(anchor) - len(claims.anchors(problem)[-1])
-                        break
-                self.fail(at, f"{name}'s entry: {problem}")
+            # the line of the first number that it reads.
+            first = self.line(entry.start(2))
+            text, origin = claims.normalized(enumerate(description.split("\n"), first))
+            for at, problem in claims.problems_at(name, text, printed):
+                self.problems.append((origin[at] if at < len(origin) else first, f"{name}'s entry: {problem}"))
             # claims.py fails a number in the description that it does not
             # read; the quotes are read below. A quote must be a text that the
             # program prints or, where only a fault would print it, a text
@@ -271,8 +267,8 @@ class Readme:
                 self.fail(start, f"the section does not say /{pattern}/, which this check reads")
             for match in found:
                 problem = check(*match.groups())
-                if problem:
-                    self.fail(start + match.start(), problem)
+                if problem:  # at the last value that the row reads
+                    self.fail(start + match.start(match.lastindex or 0), problem)
                 covered.append((start + match.start(), start + match.end()))
         for match in TOKENS.finditer(body):
             at = start + match.start()

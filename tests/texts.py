@@ -329,15 +329,14 @@ def check_programs(runs):
             problems.append(f"{PROGRAMS}: no entry for {program} (\"= {program}: SUMMARY\")")
             continue
         number, summary, lines = entries[program]
-        description = re.sub(r"@STATEMENT_([a-z0-9_]+)@", lambda m: statements.get(m.group(1), m.group(0)),
-                             " ".join(line for _, line in lines))
+        # Each line with the statements that it takes filled in.
+        description = [(n, re.sub(r"@STATEMENT_([a-z0-9_]+)@", lambda m: statements.get(m.group(1), m.group(0)),
+                                  line)) for n, line in lines]
         printed = runs.run(program, "eof")[2].decode()
-        for text, every_sentence, at in ((summary, False, [(number, summary)]), (description, True, lines)):
-            for problem in claims.problems(program, text, printed, every_sentence):
-                # The line of the first number the problem quotes, or the entry's.
-                where = at[0][0]
-                for anchor in reversed(claims.anchors(problem)):
-                    where = next((n for n, line in at if anchor in line), where)
+        for pieces, every_sentence in (([(number, summary)], False), (description, True)):
+            text, origin = claims.normalized(pieces)
+            for at, problem in claims.problems_at(program, text, printed, every_sentence):
+                where = origin[at] if at < len(origin) else number
                 problems.append(f"{PROGRAMS}:{where}: {program}'s entry: {problem}")
     for program in entries:
         if program not in runs.programs:
