@@ -311,6 +311,70 @@ def check_statements(runs, taken, known_cases):
     return problems
 
 
+def most_twice(runs, word):
+    """Most programs print their result WORD ("twice"): in more than half of
+    the programs' outputs, the number printed most often stands that many
+    times."""
+    times = claims.value(word)
+    found = []
+    for program in runs.programs:
+        printed = claims.numbers(runs.run(program, "eof")[2].decode())
+        found.append(max((printed.count(n) for n in printed), default=0))
+    if 2 * found.count(times) <= len(found):
+        return f"most programs print their result {word}; the programs' outputs repeat a number at most {found} times"
+    return None
+
+
+def manual_section(runs, section):
+    """The section of .TH: the folder that CMakeLists.txt installs the pages in."""
+    if not re.search(rf"install\(FILES \$\{{pages\}} DESTINATION \S*/man{section}\)", code("CMakeLists.txt")):
+        return f"section {section}, but CMakeLists.txt installs the pages in no folder man{section}"
+    return None
+
+
+# The Linux texts' own words around the statements that they take: what
+# each says of the programs, by the rule that reads it.
+SOURCE_RULES = [
+    # The page's heading: its section, and groff's quoted fields after it.
+    (r"^\.TH \S+ (\d+) .*$", manual_section),
+    # "Once" as "when", not a count.
+    (r"\bOnce the folder is installed\b", lambda runs: None),
+    (r"^(\d+), or (\d+) when its output cannot be written\.",
+     lambda runs, ok, failed: status_rule(runs, ["eof"], ok) or status_rule(runs, ["full"], failed)),
+    (r"exits with\s+status (\d+)\.", lambda runs, status: status_rule(runs, ["full"], status)),
+    (r"find their result (twice)", most_twice),
+    (r"\"man (\w+)\"", lambda runs, name: None if name in runs.programs else f"man {name}, which is no program"),
+]
+# What a source's own words may hold that a rule must read: a number that is
+# no part of a name or a path (man1, mulmod.1, u23CE), a number word but "one",
+# a signal name and a double-quoted text. A statement taken (@NAME@) is read
+# where it is written.
+SOURCE_TOKENS = re.compile(r"(?<![\w./-])\d+\b(?![./])|\b(?:" + "|".join(claims.COUNT_WORDS[1:])
+                           + r"|fifty|once|twice)\b|\bSIG[A-Z0-9]+\b|\"[^\"]*\"", re.I)
+
+
+def check_sources(runs, sources):
+    """The own words of the Linux texts' sources (the manual page, README)."""
+    problems = []
+    for source in sources:
+        with open(source) as f:
+            text = f.read()
+        name = os.path.relpath(source, ROOT)
+        covered = [m.span() for m in re.finditer(r"@[A-Za-z0-9_]+@", text)]
+        for pattern, rule in SOURCE_RULES:
+            for match in re.finditer(pattern, text, re.M):
+                covered.append(match.span())
+                problem = rule(runs, *match.groups())
+                if problem:
+                    at = match.start(match.lastindex) if match.lastindex else match.start()
+                    problems.append(f"{name}:{text.count(chr(10), 0, at) + 1}: says {problem}")
+        for match in SOURCE_TOKENS.finditer(text):
+            if not any(s <= match.start() and match.end() <= e for s, e in covered):
+                problems.append(f"{name}:{text.count(chr(10), 0, match.start()) + 1}: says "
+                                f"\"{match.group(0)}\", which no rule of tests/texts.py checks")
+    return problems
+
+
 def check_programs(runs):
     """Each program's entry in programs.txt, its statements filled in, by claims.py."""
     problems = []
@@ -376,6 +440,9 @@ def main():
     with open(os.path.join(ROOT, "tests", "e2e.sh")) as f:
         known_cases = set(re.findall(r"^#   ([a-z-]+) +[a-z0-9,-]+(?: |$)", f.read(), re.M))
     problems = check_statements(runs, taken, known_cases) + check_programs(runs)
+    # The Windows README's own words are checked by the Windows build's
+    # package check, not here.
+    problems += check_sources(runs, [s for s in sources if not s.endswith(("programs.txt", "README-windows.txt"))])
     if windows_readme:
         problems += check_windows_readme(runs, windows_readme)
     for problem in problems:
