@@ -265,6 +265,9 @@ RULES = [
     # A signal, by what brings it about: "CAUSE ends it by SIGNAME", or a
     # second CAUSE of a list, "and CAUSE by SIGNAME".
     (r"(" + "|".join(SIGNAL_CAUSES) + r")(?: ends it)? by (SIG[A-Z0-9]+)\b", cause_signal_rule),
+    # A program's path in a package names a program of the build.
+    (r"\bbin/([\w.-]+)", lambda runs, cases, name: None if name in runs.programs
+     else f"bin/{name}, which is no program of {', '.join(runs.programs)}"),
     (r"\bone character\b", one_character_rule),
     (r"\bone line\b", one_line_rule),
     # "At once" is a time, not a count.
