@@ -140,16 +140,7 @@ class Readme:
         return None
 
     def twice(self, word):
-        """Most programs print their result twice: in more than half of the
-        programs' outputs, the number printed most often stands WORD times."""
-        times = claims.value(word)
-        found = []
-        for program in self.runs.programs:
-            printed = claims.numbers(self.runs.run(program, "eof")[2].decode())
-            found.append(max((printed.count(n) for n in printed), default=0))
-        if 2 * found.count(times) <= len(found):
-            return f"most programs print their result {word}; the programs' outputs repeat a number at most {found} times"
-        return None
+        return texts.most_twice(self.runs, word)
 
     def shipping_releases(self):
         """The Debian releases that ship the processors: the column "Debian

@@ -25,6 +25,7 @@ import resource
 import signal
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import claims  # noqa: E402
@@ -103,7 +104,9 @@ class Runs:
         return self.pipe_without_reader(program, ignore=False)
 
     def case_sigxfsz(self, program):
-        path = os.path.join(self.build, f".texts-{program}-sigxfsz")
+        # A file of this run's own, since other checks may run the same case at once.
+        handle, path = tempfile.mkstemp(prefix=f".texts-{program}-sigxfsz-", dir=self.build)
+        os.close(handle)
 
         def limit():
             signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
