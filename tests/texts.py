@@ -14,6 +14,9 @@ they take. --windows-readme names the README.txt made for the Windows
 programs. tests/windows_entry.py and tests/claims.py check its entries
 against the programs, as tests/package.sh checks the packed README.txt.
 
+It also reads the own words of the Linux texts' sources around the
+statements they take, by SOURCE_RULES.
+
 One rule of RULES allows each number, number word, exit status, signal name
 and quoted text of a statement. The rule checks it against runs of the
 programs in the cases that the statement names (tests/e2e.sh's cases, each
