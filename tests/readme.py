@@ -181,7 +181,8 @@ class Readme:
         processor = re.search(r"set\(CMAKE_SYSTEM_PROCESSOR (\S+)\)", texts.code("cmake/linux-i686.cmake"))
         rows = [row for row in processors.rows() if processor and processor.group(1) in row["processor"].split(",")]
         if not rows or not rows[0]["name"].startswith(f"{bits}-bit "):
-            return f"{bits}-bit Linux; cmake/linux-i686.cmake builds for {rows[0]['name'] if rows else 'no row of cmake/processors.txt'}"
+            built = rows[0]["name"] if rows else "no row of cmake/processors.txt"
+            return f"{bits}-bit Linux; cmake/linux-i686.cmake builds for {built}"
         return None
 
     def hand_laid(self, listed):
