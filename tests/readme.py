@@ -326,7 +326,11 @@ class Readme:
             lines = example.split("\n")[:-1]
             shown = "".join(line[:-1] + "\n" if line.endswith(LINE_END) else line for line in lines)
             if shown != printed:
-                self.fail(entry.start(3), f"{name}'s example output is {shown!r}; it prints {printed!r}")
+                # At the first line of the example that differs from the output.
+                differs = next((k for k, (a, b) in enumerate(zip(shown.split("\n"), printed.split("\n")))
+                                if a != b), min(shown.count("\n"), printed.count("\n")))
+                self.problems.append((self.line(entry.start(3)) + differs,
+                                      f"{name}'s example output is {shown!r}; it prints {printed!r}"))
             covered.append(entry.span())  # its heading, description and example
             # Its numbers, checked by claims.py; each problem is reported at
             # the line of the first number that it reads.

@@ -29,6 +29,7 @@ PROBES = [
     ("README.md", 44, "(31 calls)", "(32 calls)"),                 # a count, by claims.py
     ("README.md", 47, " ***** ", " **** "),                        # a quote of a text it holds
     ("README.md", 55, "Two empty", "Three empty"),                 # the empty lines first
+    ("README.md", 61, " 5 ^ 77", "5 ^ 77"),                        # an example's line
     ("README.md", 102, "status 1", "status 2"),                    # a failed write's status
     ("README.md", 103, "SIGPIPE", "SIGTERM"),                      # the signal of a reader gone
     ("README.md", 131, "1. rows", "5. rows"),                      # the numbering of the kinds
