@@ -127,17 +127,7 @@ class Readme:
         return None
 
     def windows(self, bits):
-        """The Windows programs' width, as the Windows toolchain's compiler
-        names its processor (its row of cmake/processors.txt)."""
-        toolchain = texts.code("cmake/mingw-w64-i686.cmake")
-        compiler = re.search(r"set\(CMAKE_CXX_COMPILER ([\w.+-]+?)-w64-", toolchain)
-        rows = [row for row in processors.rows()
-                if compiler and compiler.group(1) in row["processor"].split(",")]
-        if not rows:
-            return "a Windows processor that cmake/processors.txt does not name"
-        if not rows[0]["name"].startswith(f"{bits}-bit "):
-            return f"{bits}-bit Windows programs; their compiler builds for {rows[0]['name']}"
-        return None
+        return texts.windows_width(self.runs, bits)
 
     def twice(self, word):
         return texts.most_twice(self.runs, word)

@@ -31,8 +31,10 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake"))
 import claims  # noqa: E402
 import windows_entry  # noqa: E402
+import processors  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 STATEMENTS = "package/statements.txt"
@@ -341,8 +343,39 @@ def manual_section(runs, section):
     return None
 
 
-# The Linux texts' own words around the statements that they take: what
-# each says of the programs, by the rule that reads it.
+def windows_width(runs, bits):
+    """The Windows programs' width, as the Windows toolchain's compiler names
+    its processor (its row of cmake/processors.txt)."""
+    compiler = re.search(r"set\(CMAKE_CXX_COMPILER ([\w.+-]+?)-w64-", code("cmake/mingw-w64-i686.cmake"))
+    rows = [row for row in processors.rows()
+            if compiler and compiler.group(1) in row["processor"].split(",")]
+    if not rows:
+        return "a Windows processor that cmake/processors.txt does not name"
+    if not rows[0]["name"].startswith(f"{bits}-bit "):
+        return f"{bits}-bit Windows programs; their compiler builds for {rows[0]['name']}"
+    return None
+
+
+def example_indent(runs, word):
+    """README.txt's examples are indented as cmake/program-outputs.cmake makes them."""
+    indent = re.search(r'string\(APPEND windows "( *)\$\{stripped\}"\)', code("cmake/program-outputs.cmake"))
+    said = claims.COUNT_WORDS.index(word.lower()) + 1 if word.lower() in claims.COUNT_WORDS else None
+    if not indent or len(indent.group(1)) != said:
+        made = len(indent.group(1)) if indent else "no"
+        return f"{word} spaces; cmake/program-outputs.cmake indents the examples by {made} spaces"
+    return None
+
+
+def listed_count(runs, word, listed):
+    """"WORD things ...: A, B and C." names as many things as it counts."""
+    items = re.split(r",\s+and\s+|,\s+|\s+and\s+", listed)
+    if word.lower() not in claims.COUNT_WORDS or claims.COUNT_WORDS.index(word.lower()) + 1 != len(items):
+        return f"{word} things, and lists {len(items)}: {items}"
+    return None
+
+
+# The texts' own words around the statements that they take: what each says
+# of the programs, by the rule that reads it.
 SOURCE_RULES = [
     # The page's heading: its section, and groff's quoted fields after it.
     (r"^\.TH \S+ (\d+) .*$", manual_section),
@@ -353,6 +386,14 @@ SOURCE_RULES = [
     (r"exits with\s+status (\d+)\.", lambda runs, status: status_rule(runs, ["full"], status)),
     (r"find their result (twice)", most_twice),
     (r"\"man (\w+)\"", lambda runs, name: None if name in runs.programs else f"man {name}, which is no program"),
+    (r"^(\d+)-bit Windows console programs", windows_width),
+    (r"indented here by\s+(\w+) spaces", example_indent),
+    (r"but for (\w+) things that a page cannot show: ([^.]*)\.", listed_count),
+    # What the Windows README says of the systems and processors that run
+    # the programs, which no run here can prove: Wine is no Windows XP, and
+    # qemu-user no Pentium Pro.
+    (r"on any (\d+)-bit or (\d+)-bit Windows from Windows XP on", lambda runs, *bits: None),
+    (r"every\s+x86 processor made since about (\d+) has", lambda runs, year: None),
 ]
 # What a source's own words may hold that a rule must read: a number that is
 # no part of a name or a path (man1, mulmod.1, u23CE), a number word but "one",
@@ -363,7 +404,7 @@ SOURCE_TOKENS = re.compile(r"(?<![\w./-])\d+\b(?![./])|\b(?:" + "|".join(claims.
 
 
 def check_sources(runs, sources):
-    """The own words of the Linux texts' sources (the manual page, README)."""
+    """The own words of the texts' sources (the manual page, the READMEs)."""
     problems = []
     for source in sources:
         with open(source) as f:
@@ -449,9 +490,7 @@ def main():
     with open(os.path.join(ROOT, "tests", "e2e.sh")) as f:
         known_cases = set(re.findall(r"^#   ([a-z-]+) +[a-z0-9,-]+(?: |$)", f.read(), re.M))
     problems = check_statements(runs, taken, known_cases) + check_programs(runs)
-    # The Windows README's own words are checked by the Windows build's
-    # package check, not here.
-    problems += check_sources(runs, [s for s in sources if not s.endswith(("programs.txt", "README-windows.txt"))])
+    problems += check_sources(runs, [s for s in sources if not s.endswith("programs.txt")])
     if windows_readme:
         problems += check_windows_readme(runs, windows_readme)
     for problem in problems:
