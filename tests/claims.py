@@ -208,28 +208,37 @@ CLAIMS = {
 }
 
 
-def anchors(problem):
-    """What to look for in a text to name the line of PROBLEM: the first
-    number it quotes with the word before it, then that number alone."""
-    quoted = re.search(r"\"([^\"]*)\"", problem)
-    token = re.search(rf"(?:(\S+) )?({NUMBER})", quoted.group(1), re.I) if quoted else None
-    if not token:
-        return []
-    return ([f"{token.group(1)} {token.group(2)}"] if token.group(1) else []) + [token.group(2)]
+def normalized(pieces):
+    """The text of PIECES, [(line number, text)], each run of white space
+    made one space as problems() reads it, and the line number of each of
+    its characters."""
+    text, origin = "", []
+    for number, piece in pieces:
+        for word in piece.split():
+            if text:
+                text += " "
+                origin.append(number)
+            text += word
+            origin.extend([number] * len(word))
+    return text, origin
 
 
-def problems(program, text, printed, every_sentence=False):
-    """What TEXT says of PROGRAM that is not so of what it PRINTED."""
+def problems_at(program, text, printed, every_sentence=False):
+    """What TEXT says of PROGRAM that is not so of what it PRINTED, each as
+    (where it stands in TEXT with each run of white space made one space,
+    the problem)."""
     text = " ".join(text.split())
     found, covered = [], []
     if program not in CLAIMS:
-        return [f"no claims known for {program}: its rows go in CLAIMS (tests/claims.py)"]
+        return [(0, f"no claims known for {program}: its rows go in CLAIMS (tests/claims.py)")]
     for pattern, check in CLAIMS[program](numbers(printed), text):
         for match in re.finditer(pattern, text):
             groups = [value(g) if g is not None else None for g in match.groups()]
             problem = check(*groups)
             if problem:
-                found.append(f"\"{match.group(0)}\": {problem}")
+                first = next((match.start(i) for i, g in enumerate(match.groups(), 1) if g is not None),
+                             match.start())
+                found.append((first, f"\"{match.group(0)}\": {problem}"))
             covered.append(match.span())
     # The empty lines that the text says come first, against the output.
     counts = {word: n for n, word in enumerate(COUNT_WORDS, 1)} | {"an": 1}
@@ -237,7 +246,7 @@ def problems(program, text, printed, every_sentence=False):
         said = counts[match.group(1).lower()]
         empty = len(printed) - len(printed.lstrip("\n"))
         if said != empty:
-            found.append(f"\"{match.group(0)}\": {empty} empty lines come first, not {said}")
+            found.append((match.start(), f"\"{match.group(0)}\": {empty} empty lines come first, not {said}"))
     for match in SHAPE.finditer(text):
         covered.append(match.span())
     if every_sentence:
@@ -248,12 +257,17 @@ def problems(program, text, printed, every_sentence=False):
             at = start + len(sentence)
             claimed = any(s < at and start < e for s, e in covered)
             if sentence.strip() and not claimed and sentence.strip() not in known:
-                found.append(f"a sentence that no check covers: \"{sentence}\"")
+                found.append((start, f"a sentence that no check covers: \"{sentence}\""))
     for match in re.finditer(NUMBER, text, re.I):
         if not any(start <= match.start() and match.end() <= end for start, end in covered):
             context = text[max(0, match.start() - 30):match.end() + 30]
-            found.append(f"a number that no check covers: {match.group(0)} in \"...{context}...\"")
-    return found
+            found.append((match.start(), f"a number that no check covers: {match.group(0)} in \"...{context}...\""))
+    return sorted(found, key=lambda f: f[0])
+
+
+def problems(program, text, printed, every_sentence=False):
+    """What TEXT says of PROGRAM that is not so of what it PRINTED."""
+    return [problem for _, problem in problems_at(program, text, printed, every_sentence)]
 
 
 def main():

@@ -10,8 +10,12 @@ It checks three parts of the README:
 - the paragraph after the entries on a failed write: the message and the
   exit status of a program whose output goes to /dev/full, and the signal of
   a pipe whose reader has gone.
-In the section "## The programs", a number, an exit status, a signal name
-or a quoted text that no rule below checks fails. A failure names the line to fix.
+- the rest of the README, by the rows of Readme.ANYWHERE: the releases and
+  processors it names, 2^N, the unit tests' kinds, and the files of
+  mulmod's hand-laid passes.
+In the whole README, a number, a number word, an exit status, a signal name
+or a double-quoted text that no rule below reads fails; in the section
+"## The programs", a text in backquotes too. A failure names the line to fix.
 
   readme.py README BUILD_DIR PROGRAMS [EMULATOR ...]
 
@@ -34,6 +38,12 @@ COUNTS = {word: n for n, word in enumerate(claims.COUNT_WORDS, 1)}
 # signal names, and texts in backquotes or double quotes.
 TOKENS = re.compile(r"\d[\d,]*|\b(?:" + "|".join(COUNTS) + r"|fifty|once|twice)\b"
                     r"|\bSIG[A-Z0-9]+\b|`[^`]*`|\"[^\"]*\"", re.I)
+# What the checks of the whole README read: a number that is no part of a
+# name (x86-64, loong64) or of a version's minor part (23.04), a number word
+# but "one" (a pronoun as often as a count: "by a plain one"), an exit
+# status, a signal name and a double-quoted text.
+README_TOKENS = re.compile(r"(?<![\w.-])\d+(?:,\d{3})*|\b(?:" + "|".join(list(COUNTS)[1:])
+                           + r"|fifty|once|twice)\b|\bSIG[A-Z0-9]+\b|\"[^\"]*\"", re.I)
 
 
 class Readme:
@@ -42,6 +52,7 @@ class Readme:
             self.text = f.read()
         self.runs = runs
         self.problems = []
+        self.covered = []  # the spans of the README that a rule has read
 
     def line(self, offset):
         return self.text.count("\n", 0, offset) + 1
@@ -70,6 +81,8 @@ class Readme:
             (r"against exact (\d+)-bit arithmetic", lambda bits: self.width(bits, "tests")),
             (r"every processor that Debian [^(]* ships \(((?s:.*?))\) and as", self.processors),
             (r"as the (\d+)-bit Windows console programs", self.windows),
+            (r"Most programs find their result (twice)", self.twice),
+            (r"every processor that Debian (\d+) or (\d+) ships", self.debian_releases),
         ]
         for pattern, check in rows:
             pattern = pattern.replace(" ", r"\s+")
@@ -78,9 +91,10 @@ class Readme:
                 self.fail(start, f"the paragraph under the title does not say /{pattern}/, which "
                           "this check reads")
                 continue
+            self.covered.append((start + found.start(), start + found.end()))
             problem = check(*found.groups())
             if problem:
-                self.fail(start + found.start(), problem)
+                self.fail(start + found.start(found.lastindex or 0), problem)
 
     def width(self, bits, of):
         """The width of the programs' integers, all std::intN_t of one N; or
@@ -113,17 +127,104 @@ class Readme:
         return None
 
     def windows(self, bits):
-        """The Windows programs' width, as the Windows toolchain's compiler
-        names its processor (its row of cmake/processors.txt)."""
-        toolchain = texts.code("cmake/mingw-w64-i686.cmake")
-        compiler = re.search(r"set\(CMAKE_CXX_COMPILER ([\w.+-]+?)-w64-", toolchain)
-        rows = [row for row in processors.rows()
-                if compiler and compiler.group(1) in row["processor"].split(",")]
-        if not rows:
-            return "a Windows processor that cmake/processors.txt does not name"
-        if not rows[0]["name"].startswith(f"{bits}-bit "):
-            return f"{bits}-bit Windows programs; their compiler builds for {rows[0]['name']}"
+        return texts.windows_width(self.runs, bits)
+
+    def twice(self, word):
+        return texts.most_twice(self.runs, word)
+
+    def shipping_releases(self):
+        """The Debian releases that ship the processors: the column "Debian
+        releases that ship it" of docs/builds.md's table, its Linux rows."""
+        with open(os.path.join(texts.ROOT, "docs", "builds.md")) as f:
+            table = f.read()
+        header = re.search(r"^\|(.*)\|$", table[table.index("## What is built and tested for"):], re.M)
+        columns = [c.strip() for c in header.group(1).split("|")]
+        at = columns.index("Debian releases that ship it")
+        releases = set()
+        for row in re.findall(r"^\| Linux[^|]*\|(.*)\|$", table, re.M):
+            releases |= {int(n) for n in re.findall(r"\b\d+\b(?!-bit)", row.split("|")[at - 1])}
+        return sorted(releases)
+
+    def debian_releases(self, first, last):
+        releases = self.shipping_releases()
+        if [int(first), int(last)] != [releases[0], releases[-1]]:
+            return f"Debian {first} or {last}; docs/builds.md names the releases {releases}"
         return None
+
+    def newest_release(self, release):
+        """The release after RELEASE is not yet one that ships the processors."""
+        releases = self.shipping_releases()
+        if int(release) != releases[-1]:
+            return f"the release after Debian {release}; docs/builds.md's newest is Debian {releases[-1]}"
+        return None
+
+    def signed_bound(self, power):
+        """2^N, the bound of the programs' signed integers: N is their width less one."""
+        widths = texts.integer_widths(self.runs.programs, "programs")
+        if {int(power) + 1} != widths:
+            return f"2^{power}; the programs' std::intN_t are of N in {sorted(widths)}, bounded by 2^(N-1)"
+        return None
+
+    def linux_bits(self, bits):
+        """The 32-bit Linux build: the processor that cmake/linux-i686.cmake
+        builds for, by its row of cmake/processors.txt."""
+        processor = re.search(r"set\(CMAKE_SYSTEM_PROCESSOR (\S+)\)", texts.code("cmake/linux-i686.cmake"))
+        rows = [row for row in processors.rows() if processor and processor.group(1) in row["processor"].split(",")]
+        if not rows or not rows[0]["name"].startswith(f"{bits}-bit "):
+            built = rows[0]["name"] if rows else "no row of cmake/processors.txt"
+            return f"{bits}-bit Linux; cmake/linux-i686.cmake builds for {built}"
+        return None
+
+    def hand_laid(self, listed):
+        """The processors of mulmod's hand-laid passes, each a file
+        mulmod/mulmod_adding_PASSES.hpp by the passes column of
+        cmake/processors.txt. An item names a row by its name, or names every
+        row of a family by the name without its width ("MIPS", "x86"); "64- and
+        32-bit ARM" names two."""
+        rows = processors.rows()
+        items = []
+        for item in re.split(r",\s+|\s+and\s+(?![\d-]*bit)", " ".join(listed.split())):
+            widths = re.match(r"^(\d+)- and (\d+)-bit (.*)$", item)
+            items += [f"{w}-bit {widths.group(3)}" for w in widths.groups()[:2]] if widths else [item]
+        named = set()
+        for item in items:
+            of = [row for row in rows if item in (row["name"], re.sub(r"^\d+-bit |-\d+$", "", row["name"]))]
+            if not of:
+                return f"hand-laid passes for {item}, which no row of cmake/processors.txt is"
+            named |= {row["name"] for row in of}
+        for row in rows:
+            path = os.path.join(texts.ROOT, "mulmod", f"mulmod_adding_{row['passes']}.hpp")
+            if os.path.exists(path) != (row["name"] in named):
+                return (f"hand-laid passes for {items}; {row['name']} has "
+                        f"{'mulmod/mulmod_adding_' + row['passes'] + '.hpp' if os.path.exists(path) else 'none'}")
+        return None
+
+    # What the README says outside its opening and its section "## The
+    # programs", wherever it stands: a pattern, and its check.
+    ANYWHERE = [
+        (r"against exact (\d+)-bit arithmetic", lambda self, bits: self.width(bits, "tests")),
+        (r"the release after\s+Debian (\d+)", lambda self, release: self.newest_release(release)),
+        (r"within a unit of 2\^(\d+)", lambda self, power: self.signed_bound(power)),
+        (r"(\d+)-bit\s+Linux and Windows under Wine", lambda self, bits: self.linux_bits(bits)),
+        (r"hand-laid assembly passes\s+for ((?s:.*?)), in\s+one file per processor",
+         lambda self, listed: self.hand_laid(listed)),
+    ]
+
+    def anywhere(self):
+        for pattern, check in self.ANYWHERE:
+            for found in re.finditer(pattern, self.text):
+                self.covered.append(found.span())
+                problem = check(self, *found.groups())
+                if problem:
+                    self.fail(found.start(found.lastindex or 0), problem)
+
+    def unread(self):
+        """Every number, number word, status, signal or quote that no rule read."""
+        section = re.search(r"^## The programs\n(.*?)^## ", self.text, re.S | re.M)
+        skip = [section.span(1)] if section else []  # its own rows read it, more strictly
+        for match in README_TOKENS.finditer(self.text):
+            if not any(s <= match.start() and match.end() <= e for s, e in self.covered + skip):
+                self.fail(match.start(), f"\"{match.group(0)}\", which no check of tests/readme.py reads")
 
     # The CMake that each release ships (its cmake package), oldest first:
     # the floor of the releases that the README names is the first that
@@ -145,6 +246,7 @@ class Readme:
         if not match:
             self.fail(0, "README.md does not say \"On Debian N or later (Ubuntu N or later)\", which this check reads")
             return
+        self.covered.append(match.span())
         with open(os.path.join(texts.ROOT, "CMakeLists.txt")) as f:
             needed = tuple(int(n) for n in re.search(r"cmake_minimum_required\(VERSION (\d+)\.(\d+)", f.read()).groups())
         with open(os.path.join(texts.ROOT, "CMakePresets.json")) as f:
@@ -178,9 +280,17 @@ class Readme:
             if not found:
                 self.fail(0, f"README.md does not say /{pattern}/, which this check reads")
                 continue
-            count = len(re.findall(item, found.group(2), re.M))
+            items = list(re.finditer(item, found.group(2), re.M))
+            count = len(items)
+            self.covered.append(found.span(1))
             if COUNTS.get(found.group(1).lower()) != count:
                 self.fail(found.start(1), f"\"{found.group(1)}\" {what}; {count} follow")
+            # A numbered list runs 1, 2, 3 and on.
+            for n, at in enumerate(items, 1):
+                self.covered.append((found.start(2) + at.start(), found.start(2) + at.end()))
+                number = re.match(r"\d+", at.group(0))
+                if number and int(number.group(0)) != n:
+                    self.fail(found.start(2) + at.start(), f"{what}: item {n} is numbered {number.group(0)}")
 
     def programs(self, build, emulator):
         section = re.search(r"^## The programs\n(.*?)^## ", self.text, re.S | re.M)
@@ -206,18 +316,18 @@ class Readme:
             lines = example.split("\n")[:-1]
             shown = "".join(line[:-1] + "\n" if line.endswith(LINE_END) else line for line in lines)
             if shown != printed:
-                self.fail(entry.start(3), f"{name}'s example output is {shown!r}; it prints {printed!r}")
+                # At the first line of the example that differs from the output.
+                differs = next((k for k, (a, b) in enumerate(zip(shown.split("\n"), printed.split("\n")))
+                                if a != b), min(shown.count("\n"), printed.count("\n")))
+                self.problems.append((self.line(entry.start(3)) + differs,
+                                      f"{name}'s example output is {shown!r}; it prints {printed!r}"))
             covered.append(entry.span())  # its heading, description and example
             # Its numbers, checked by claims.py; each problem is reported at
-            # the line of the first number that it quotes.
-            for problem in claims.problems(name, description, printed):
-                at = entry.start(2)
-                for anchor in claims.anchors(problem):
-                    found = self.text.find(anchor, entry.start(2), entry.end(2))
-                    if found >= 0:
-                        at = found + len(anchor) - len(claims.anchors(problem)[-1])
-                        break
-                self.fail(at, f"{name}'s entry: {problem}")
+            # the line of the first number that it reads.
+            first = self.line(entry.start(2))
+            text, origin = claims.normalized(enumerate(description.split("\n"), first))
+            for at, problem in claims.problems_at(name, text, printed):
+                self.problems.append((origin[at] if at < len(origin) else first, f"{name}'s entry: {problem}"))
             # claims.py fails a number in the description that it does not
             # read; the quotes are read below. A quote must be a text that the
             # program prints or, where only a fault would print it, a text
@@ -271,8 +381,8 @@ class Readme:
                 self.fail(start, f"the section does not say /{pattern}/, which this check reads")
             for match in found:
                 problem = check(*match.groups())
-                if problem:
-                    self.fail(start + match.start(), problem)
+                if problem:  # at the last value that the row reads
+                    self.fail(start + match.start(match.lastindex or 0), problem)
                 covered.append((start + match.start(), start + match.end()))
         for match in TOKENS.finditer(body):
             at = start + match.start()
@@ -302,6 +412,8 @@ def main():
     readme.own_counts()
     readme.releases()
     readme.programs(build, emulator)
+    readme.anywhere()
+    readme.unread()
     for line, problem in sorted(readme.problems):
         print(f"FAIL [README.md:{line}]: {problem}", file=sys.stderr)
     if readme.problems:

@@ -24,6 +24,15 @@ add_test(NAME texts.statements
 set_tests_properties(texts.statements PROPERTIES LABELS package
                      ENVIRONMENT "MODARITH_SUFFIX=${CMAKE_EXECUTABLE_SUFFIX}")
 
+# The probes of readme.py's and texts.py's rules: one line of a Linux text
+# changed per row, which its check must fail at that line.
+if(NOT WIN32)
+  add_test(NAME texts.probes
+           COMMAND ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/text_probes.py $<TARGET_FILE_DIR:mulmod> ${program_names}
+                   ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(texts.probes PROPERTIES LABELS package)
+endif()
+
 # package.sh runs the programs as a user does, with no emulator. It proves
 # the statements by e2e.sh's cases, which fail under the sanitizers' runtime.
 find_program(GROFF groff)

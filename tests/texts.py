@@ -14,6 +14,9 @@ they take. --windows-readme names the README.txt made for the Windows
 programs. tests/windows_entry.py and tests/claims.py check its entries
 against the programs, as tests/package.sh checks the packed README.txt.
 
+It also reads the own words of the Linux texts' sources around the
+statements they take, by SOURCE_RULES.
+
 One rule of RULES allows each number, number word, exit status, signal name
 and quoted text of a statement. The rule checks it against runs of the
 programs in the cases that the statement names (tests/e2e.sh's cases, each
@@ -25,10 +28,13 @@ import resource
 import signal
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake"))
 import claims  # noqa: E402
 import windows_entry  # noqa: E402
+import processors  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 STATEMENTS = "package/statements.txt"
@@ -103,7 +109,9 @@ class Runs:
         return self.pipe_without_reader(program, ignore=False)
 
     def case_sigxfsz(self, program):
-        path = os.path.join(self.build, f".texts-{program}-sigxfsz")
+        # A file of this run's own, since other checks may run the same case at once.
+        handle, path = tempfile.mkstemp(prefix=f".texts-{program}-sigxfsz-", dir=self.build)
+        os.close(handle)
 
         def limit():
             signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
@@ -149,16 +157,35 @@ def status_rule(runs, cases, status):
     seen = {runs.run(p, c)[0] for p in runs.programs for c in runs.runnable(cases)} - {None}
     if not seen:
         return f"status {status}, but none of its cases ({' '.join(cases) or '-'}) ends with a status"
-    if int(status) not in seen:
+    if seen != {int(status)}:
         return f"status {status}; its cases ({' '.join(cases)}) end with {sorted(seen)}"
     return None
 
 
 def signal_rule(runs, cases, name):
-    seen = {runs.run(p, c)[1] for p in runs.programs for c in runs.runnable(cases)} - {None}
-    if name not in seen:
-        return f"{name}; the signals of its cases ({' '.join(cases) or '-'}) are {sorted(seen) or 'none'}"
+    """Every program ends by signal NAME in each of CASES."""
+    seen = {runs.run(p, c)[1] for p in runs.programs for c in runs.runnable(cases)}
+    if seen != {name}:
+        shown = sorted(s or "no signal" for s in seen) or "none run"
+        return f"{name}; the signals of its cases ({' '.join(cases) or '-'}) are {shown}"
     return None
+
+
+# The causes of a signal as the texts word them, each with the case of
+# tests/e2e.sh that brings it about.
+SIGNAL_CAUSES = {
+    "a pipe whose reader has gone": "sigpipe",
+    "a file-size limit": "sigxfsz",
+}
+
+
+def cause_signal_rule(runs, cases, cause, name):
+    """NAME must be the signal that ends every program in the case of CAUSE,
+    and that case must be among the statement's."""
+    case = SIGNAL_CAUSES[" ".join(cause.split())]
+    if case not in cases:
+        return f"{name} for {cause}, but {case}, the case that shows it, is not among its cases"
+    return signal_rule(runs, [case], name)
 
 
 def one_character_rule(runs, cases):
@@ -243,7 +270,12 @@ def width_rule(runs, cases, bits):
 RULES = [
     (r"\bfits in (\d+) bits\b", width_rule),
     (r"\b(?:exit )?status (\d+)", status_rule),
-    (r"\b(SIG[A-Z0-9]+)\b", signal_rule),
+    # A signal, by what brings it about: "CAUSE ends it by SIGNAME", or a
+    # second CAUSE of a list, "and CAUSE by SIGNAME".
+    (r"(" + "|".join(SIGNAL_CAUSES) + r")(?: ends it)? by (SIG[A-Z0-9]+)\b", cause_signal_rule),
+    # A program's path in a package names a program of the build.
+    (r"\bbin/([\w.-]+)", lambda runs, cases, name: None if name in runs.programs
+     else f"bin/{name}, which is no program of {', '.join(runs.programs)}"),
     (r"\bone character\b", one_character_rule),
     (r"\bone line\b", one_line_rule),
     # "At once" is a time, not a count.
@@ -279,11 +311,116 @@ def check_statements(runs, taken, known_cases):
                     continue
                 covered.append(match.span())
                 problem = rule(runs, cases, *match.groups())
+                # The line of the last value that the rule reads.
+                at = match.start(match.lastindex) if match.lastindex else match.start()
                 if problem:
-                    problems.append(f"{STATEMENTS}:{origin[match.start()]}: {name} says {problem}")
+                    problems.append(f"{STATEMENTS}:{origin[at]}: {name} says {problem}")
         for match in TOKENS.finditer(text):
             if not any(s <= match.start() and match.end() <= e for s, e in covered):
                 problems.append(f"{STATEMENTS}:{origin[match.start()]}: {name} says "
+                                f"\"{match.group(0)}\", which no rule of tests/texts.py checks")
+    return problems
+
+
+def most_twice(runs, word):
+    """Most programs print their result WORD ("twice"): in more than half of
+    the programs' outputs, the number printed most often stands that many
+    times."""
+    times = claims.value(word)
+    found = []
+    for program in runs.programs:
+        printed = claims.numbers(runs.run(program, "eof")[2].decode())
+        found.append(max((printed.count(n) for n in printed), default=0))
+    if 2 * found.count(times) <= len(found):
+        return f"most programs print their result {word}; the programs' outputs repeat a number at most {found} times"
+    return None
+
+
+def manual_section(runs, section):
+    """The section of .TH: the folder that CMakeLists.txt installs the pages in."""
+    if not re.search(rf"install\(FILES \$\{{pages\}} DESTINATION \S*/man{section}\)", code("CMakeLists.txt")):
+        return f"section {section}, but CMakeLists.txt installs the pages in no folder man{section}"
+    return None
+
+
+def windows_width(runs, bits):
+    """The Windows programs' width, as the Windows toolchain's compiler names
+    its processor (its row of cmake/processors.txt)."""
+    compiler = re.search(r"set\(CMAKE_CXX_COMPILER ([\w.+-]+?)-w64-", code("cmake/mingw-w64-i686.cmake"))
+    rows = [row for row in processors.rows()
+            if compiler and compiler.group(1) in row["processor"].split(",")]
+    if not rows:
+        return "a Windows processor that cmake/processors.txt does not name"
+    if not rows[0]["name"].startswith(f"{bits}-bit "):
+        return f"{bits}-bit Windows programs; their compiler builds for {rows[0]['name']}"
+    return None
+
+
+def example_indent(runs, word):
+    """README.txt's examples are indented as cmake/program-outputs.cmake makes them."""
+    indent = re.search(r'string\(APPEND windows "( *)\$\{stripped\}"\)', code("cmake/program-outputs.cmake"))
+    said = claims.COUNT_WORDS.index(word.lower()) + 1 if word.lower() in claims.COUNT_WORDS else None
+    if not indent or len(indent.group(1)) != said:
+        made = len(indent.group(1)) if indent else "no"
+        return f"{word} spaces; cmake/program-outputs.cmake indents the examples by {made} spaces"
+    return None
+
+
+def listed_count(runs, word, listed):
+    """"WORD things ...: A, B and C." names as many things as it counts."""
+    items = re.split(r",\s+and\s+|,\s+|\s+and\s+", listed)
+    if word.lower() not in claims.COUNT_WORDS or claims.COUNT_WORDS.index(word.lower()) + 1 != len(items):
+        return f"{word} things, and lists {len(items)}: {items}"
+    return None
+
+
+# The texts' own words around the statements that they take: what each says
+# of the programs, by the rule that reads it.
+SOURCE_RULES = [
+    # The page's heading: its section, and groff's quoted fields after it.
+    (r"^\.TH \S+ (\d+) .*$", manual_section),
+    # "Once" as "when", not a count.
+    (r"\bOnce the folder is installed\b", lambda runs: None),
+    (r"^(\d+), or (\d+) when its output cannot be written\.",
+     lambda runs, ok, failed: status_rule(runs, ["eof"], ok) or status_rule(runs, ["full"], failed)),
+    (r"exits with\s+status (\d+)\.", lambda runs, status: status_rule(runs, ["full"], status)),
+    (r"find their result (twice)", most_twice),
+    (r"\"man (\w+)\"", lambda runs, name: None if name in runs.programs else f"man {name}, which is no program"),
+    (r"^(\d+)-bit Windows console programs", windows_width),
+    (r"indented here by\s+(\w+) spaces", example_indent),
+    (r"but for (\w+) things that a page cannot show: ([^.]*)\.", listed_count),
+    # What the Windows README says of the systems and processors that run
+    # the programs, which no run here can prove: Wine is no Windows XP, and
+    # qemu-user no Pentium Pro.
+    (r"on any (\d+)-bit or (\d+)-bit Windows from Windows XP on", lambda runs, *bits: None),
+    (r"every\s+x86 processor made since about (\d+) has", lambda runs, year: None),
+]
+# What a source's own words may hold that a rule must read: a number that is
+# no part of a name or a path (man1, mulmod.1, u23CE), a number word but "one",
+# a signal name and a double-quoted text. A statement taken (@NAME@) is read
+# where it is written.
+SOURCE_TOKENS = re.compile(r"(?<![\w./-])\d+\b(?![./])|\b(?:" + "|".join(claims.COUNT_WORDS[1:])
+                           + r"|fifty|once|twice)\b|\bSIG[A-Z0-9]+\b|\"[^\"]*\"", re.I)
+
+
+def check_sources(runs, sources):
+    """The own words of the texts' sources (the manual page, the READMEs)."""
+    problems = []
+    for source in sources:
+        with open(source) as f:
+            text = f.read()
+        name = os.path.relpath(source, ROOT)
+        covered = [m.span() for m in re.finditer(r"@[A-Za-z0-9_]+@", text)]
+        for pattern, rule in SOURCE_RULES:
+            for match in re.finditer(pattern, text, re.M):
+                covered.append(match.span())
+                problem = rule(runs, *match.groups())
+                if problem:
+                    at = match.start(match.lastindex) if match.lastindex else match.start()
+                    problems.append(f"{name}:{text.count(chr(10), 0, at) + 1}: says {problem}")
+        for match in SOURCE_TOKENS.finditer(text):
+            if not any(s <= match.start() and match.end() <= e for s, e in covered):
+                problems.append(f"{name}:{text.count(chr(10), 0, match.start()) + 1}: says "
                                 f"\"{match.group(0)}\", which no rule of tests/texts.py checks")
     return problems
 
@@ -306,15 +443,14 @@ def check_programs(runs):
             problems.append(f"{PROGRAMS}: no entry for {program} (\"= {program}: SUMMARY\")")
             continue
         number, summary, lines = entries[program]
-        description = re.sub(r"@STATEMENT_([a-z0-9_]+)@", lambda m: statements.get(m.group(1), m.group(0)),
-                             " ".join(line for _, line in lines))
+        # Each line with the statements that it takes filled in.
+        description = [(n, re.sub(r"@STATEMENT_([a-z0-9_]+)@", lambda m: statements.get(m.group(1), m.group(0)),
+                                  line)) for n, line in lines]
         printed = runs.run(program, "eof")[2].decode()
-        for text, every_sentence, at in ((summary, False, [(number, summary)]), (description, True, lines)):
-            for problem in claims.problems(program, text, printed, every_sentence):
-                # The line of the first number the problem quotes, or the entry's.
-                where = at[0][0]
-                for anchor in reversed(claims.anchors(problem)):
-                    where = next((n for n, line in at if anchor in line), where)
+        for pieces, every_sentence in (([(number, summary)], False), (description, True)):
+            text, origin = claims.normalized(pieces)
+            for at, problem in claims.problems_at(program, text, printed, every_sentence):
+                where = origin[at] if at < len(origin) else number
                 problems.append(f"{PROGRAMS}:{where}: {program}'s entry: {problem}")
     for program in entries:
         if program not in runs.programs:
@@ -354,6 +490,7 @@ def main():
     with open(os.path.join(ROOT, "tests", "e2e.sh")) as f:
         known_cases = set(re.findall(r"^#   ([a-z-]+) +[a-z0-9,-]+(?: |$)", f.read(), re.M))
     problems = check_statements(runs, taken, known_cases) + check_programs(runs)
+    problems += check_sources(runs, [s for s in sources if not s.endswith("programs.txt")])
     if windows_readme:
         problems += check_windows_readme(runs, windows_readme)
     for problem in problems:
