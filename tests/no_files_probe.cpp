@@ -9,30 +9,39 @@
 // links a probe with the library of its row:
 //   PROBE_getrandom    allocator-key  getrandom         linux random bytes at start-up
 //   PROBE_key_again    allocator-key-once getrandom     linux the allocator's key drawn twice
+//   PROBE_key_alone    key-then-memory getrandom        linux the allocator's key drawn, nothing allocated
 //   PROBE_prctl        other-call     prctl             linux the process renamed
 //   PROBE_ioctl        other-call     ioctl             linux stdout asked if it is a terminal
 //   PROBE_fcntl        other-call     fcntl             linux standard input's flags read
 //   PROBE_lseek        other-call     lseek             linux where standard input stands
 //   PROBE_access       other-call     access            linux ld.so.preload looked at, early
 //   PROBE_setrlimit    other-call     setrlimit         linux the core size limit set
-//   PROBE_umask        other-call     umask             linux the file mode mask set, at the end
+//   PROBE_umask        read-last      umask             linux the file mode mask set, at the end
 //   PROBE_affinity     other-call     sched_setaffinity linux the processors it may run on set
 //   PROBE_mmap_stdin   anonymous-mmap mmap              linux standard input mapped
 //   PROBE_read_stdout  read-of-0      read              linux a read of standard output
 //   PROBE_write_stdin  write-of-1-2   write             linux a write of standard input
 //   PROBE_fstat_other  fstat-of-0-2   fstat             linux a descriptor other than 0-2 examined
 //   PROBE_fstat_again  fstat-once     fstat             linux standard output examined twice
+//   PROBE_fstat_late   fstat-before-use fstat           linux standard output examined after its write
+//   PROBE_fstat_alone  fstat-with-buffer fstat          linux standard input examined, no buffer allocated
 //   PROBE_environment  -              getenv            any   a file opened under an unset variable
 //   PROBE_environ      -              environ           linux the same, read from environ
 //   PROBE_locale       -              fopen             any   a file opened in an unset locale
 //   PROBE_read_empty   read-one-byte  read              linux a read of no byte of standard input
-//   PROBE_read_again   read-once      read              linux standard input read again, at the end
+//   PROBE_read_again   read-last      read              linux standard input read again, at the end
 //   PROBE_write_stderr write-of-2-after-failure write    linux standard error written
 //   PROBE_write_bad    write-of-2-after-failure write    linux the same, after a write made to fail
+//   PROBE_write_empty  write-some     write             linux an empty write of standard output
+//   PROBE_after_failure after-failure write             linux standard output written after its write failed
 //   PROBE_mmap_shared  mmap-private   mmap              linux shared anonymous memory mapped
 //   PROBE_mmap_filled  mmap-private   mmap              linux memory filled as it is mapped
 //   PROBE_mmap_exec    mmap-read-write mmap             linux executable anonymous memory mapped
 //   PROBE_munmap_other munmap-own     munmap            linux a page that it did not map, unmapped
+//   PROBE_mmap_unkeyed memory-after-key mmap            linux memory mapped, not by the allocator
+//   PROBE_brk_unkeyed  memory-after-key sbrk            linux the break moved, not by the allocator
+//   PROBE_brk_lower    brk-above-start brk              linux the break moved below where it started
+//   PROBE_exit_thread  other-call     syscall           linux the run ended by its thread's exit, at the end
 //   PROBE_resolver     preload-once   irelative         linux ld.so.preload, by a resolver
 //   PROBE_library      -              libresolv.so.2    linux a library loaded, unused
 #include <clocale>
@@ -49,15 +58,18 @@
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-// Makes the fault once: before main; or, for PROBE_umask and
-// PROBE_read_again, as the program ends; or, for PROBE_resolver, as the
-// loader relocates the program. Each result is used, so that the compiler
+// Makes the fault once: before main; or, for PROBE_umask, PROBE_read_again
+// and PROBE_exit_thread, as the program ends; or, for PROBE_resolver, as the
+// loader relocates the program; or, for PROBE_fstat_late and
+// PROBE_after_failure, in place of a C library function that the program
+// calls (below). Each result is used, so that the compiler
 // keeps the call.
 volatile long sink;
 
@@ -66,8 +78,12 @@ void fault() {
   char bytes[8];
   sink = getrandom(bytes, sizeof bytes, 0);
 #elif defined(PROBE_key_again)
+  // The allocator then starts, draws its own key and takes its memory.
   long key = 0;
-  sink = getrandom(&key, sizeof key, GRND_NONBLOCK);
+  sink = getrandom(&key, sizeof key, GRND_NONBLOCK) + key;
+  sink = reinterpret_cast<long>(std::malloc(1));
+#elif defined(PROBE_key_alone)
+  long key = 0;
   sink = getrandom(&key, sizeof key, GRND_NONBLOCK) + key;
 #elif defined(PROBE_prctl)
   sink = prctl(PR_SET_NAME, "probe", 0, 0, 0);
@@ -103,9 +119,16 @@ void fault() {
   struct stat status {};
   sink = fstat(3, &status);
 #elif defined(PROBE_fstat_again)
+  // A buffer from the allocator, as stdio's examination is followed by one.
   struct stat status {};
   sink = fstat(1, &status);
   sink = fstat(1, &status);
+  sink = reinterpret_cast<long>(std::malloc(1));
+#elif defined(PROBE_fstat_alone)
+  struct stat status {};
+  sink = fstat(0, &status);
+#elif defined(PROBE_fstat_late) || defined(PROBE_after_failure)
+  sink = 0;  // by the function below
 #elif defined(PROBE_environment)
   if (std::getenv("NO_FILES_PROBE_NEVER_SET") != nullptr) {
     sink = reinterpret_cast<long>(std::fopen("probe.txt", "r"));
@@ -139,6 +162,18 @@ void fault() {
   volatile std::size_t too_much = SIZE_MAX;
   sink = write(1, nowhere, too_much);
   sink = write(2, "", 0);
+#elif defined(PROBE_write_empty)
+  sink = write(1, "", 0);
+#elif defined(PROBE_mmap_unkeyed)
+  sink = reinterpret_cast<long>(
+      mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+#elif defined(PROBE_brk_unkeyed)
+  sink = reinterpret_cast<long>(sbrk(4096));
+#elif defined(PROBE_brk_lower)
+  // Below the lowest address that the kernel maps.
+  sink = brk(reinterpret_cast<void*>(0x1000));
+#elif defined(PROBE_exit_thread)
+  sink = syscall(SYS_exit, 0);
 #elif defined(PROBE_mmap_shared)
   sink = reinterpret_cast<long>(
       mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
@@ -160,7 +195,7 @@ void fault() {
 #endif
 }
 
-#if defined(PROBE_umask) || defined(PROBE_read_again)
+#if defined(PROBE_umask) || defined(PROBE_read_again) || defined(PROBE_exit_thread)
 [[gnu::destructor]] void at_end() {
   fault();
 }
@@ -185,3 +220,20 @@ extern "C" [[gnu::ifunc("resolve")]] int resolved();
 #endif
 
 }  // namespace
+
+#if defined(PROBE_fstat_late)
+// The closing read, as the compiler makes getchar: standard output, which has
+// been written by then, is examined first.
+extern "C" int getc(std::FILE* stream) {
+  struct stat status {};
+  sink = fstat(1, &status);
+  return std::fgetc(stream);
+}
+#elif defined(PROBE_after_failure)
+// The message of a failed write, which the program asks for only once a write
+// of standard output has failed: standard output is written once more first.
+extern "C" char* strerror(int error) noexcept {
+  sink = write(1, "x", 1);
+  return const_cast<char*>(strerrordesc_np(error));
+}
+#endif
