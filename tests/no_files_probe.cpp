@@ -9,7 +9,7 @@
 // links a probe with the library of its row:
 //   PROBE_getrandom    allocator-key  getrandom         linux random bytes at start-up
 //   PROBE_key_again    allocator-key-once getrandom     linux the allocator's key drawn twice
-//   PROBE_key_alone    key-then-memory getrandom        linux the allocator's key drawn, nothing allocated
+//   PROBE_key_alone    key-then-memory getrandom        linux a key drawn, nothing allocated
 //   PROBE_prctl        other-call     prctl             linux the process renamed
 //   PROBE_ioctl        other-call     ioctl             linux stdout asked if it is a terminal
 //   PROBE_fcntl        other-call     fcntl             linux standard input's flags read
@@ -23,8 +23,8 @@
 //   PROBE_write_stdin  write-of-1-2   write             linux a write of standard input
 //   PROBE_fstat_other  fstat-of-0-2   fstat             linux a descriptor other than 0-2 examined
 //   PROBE_fstat_again  fstat-once     fstat             linux standard output examined twice
-//   PROBE_fstat_late   fstat-before-use fstat           linux standard output examined after its write
-//   PROBE_fstat_alone  fstat-with-buffer fstat          linux standard input examined, no buffer allocated
+//   PROBE_fstat_late   fstat-before-use fstat           linux standard output examined, written
+//   PROBE_fstat_alone  fstat-with-buffer fstat          linux standard input examined, no buffer
 //   PROBE_environment  -              getenv            any   a file opened under an unset variable
 //   PROBE_environ      -              environ           linux the same, read from environ
 //   PROBE_locale       -              fopen             any   a file opened in an unset locale
@@ -33,15 +33,16 @@
 //   PROBE_write_stderr write-of-2-after-failure write    linux standard error written
 //   PROBE_write_bad    write-of-2-after-failure write    linux the same, after a write made to fail
 //   PROBE_write_empty  write-some     write             linux an empty write of standard output
-//   PROBE_after_failure after-failure write             linux standard output written after its write failed
+//   PROBE_after_failure after-failure write             linux standard output written, failed
 //   PROBE_mmap_shared  mmap-private   mmap              linux shared anonymous memory mapped
 //   PROBE_mmap_filled  mmap-private   mmap              linux memory filled as it is mapped
 //   PROBE_mmap_exec    mmap-read-write mmap             linux executable anonymous memory mapped
 //   PROBE_munmap_other munmap-own     munmap            linux a page that it did not map, unmapped
 //   PROBE_mmap_unkeyed memory-after-key mmap            linux memory mapped, not by the allocator
 //   PROBE_brk_unkeyed  memory-after-key sbrk            linux the break moved, not by the allocator
-//   PROBE_brk_lower    brk-above-start brk              linux the break moved below where it started
-//   PROBE_exit_thread  other-call     syscall           linux the run ended by its thread's exit, at the end
+//   PROBE_brk_lower    brk-above-start brk              linux the break moved below its start
+//   PROBE_exit_thread  other-call     syscall           linux the end by the thread's own exit
+//   PROBE_system_call  other-call     instruction       linux getpid by its own instruction
 //   PROBE_resolver     preload-once   irelative         linux ld.so.preload, by a resolver
 //   PROBE_library      -              libresolv.so.2    linux a library loaded, unused
 #include <clocale>
@@ -61,6 +62,54 @@
 #include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
+
+#if defined(PROBE_system_call)
+// The register that holds the call's number, the one that takes its result,
+// the instruction, and what else the call overwrites, by processor.
+#if defined(__x86_64__)
+#define SYSTEM_CALL_NUMBER "rax"
+#define SYSTEM_CALL_RESULT "rax"
+#define SYSTEM_CALL "syscall"
+#define SYSTEM_CALL_CLOBBERS "rcx", "r11", "memory"
+#elif defined(__i386__)
+#define SYSTEM_CALL_NUMBER "eax"
+#define SYSTEM_CALL_RESULT "eax"
+#define SYSTEM_CALL "int $0x80"
+#define SYSTEM_CALL_CLOBBERS "memory"
+#elif defined(__aarch64__)
+#define SYSTEM_CALL_NUMBER "x8"
+#define SYSTEM_CALL_RESULT "x0"
+#define SYSTEM_CALL "svc #0"
+#define SYSTEM_CALL_CLOBBERS "memory"
+#elif defined(__arm__)
+#define SYSTEM_CALL_NUMBER "r7"
+#define SYSTEM_CALL_RESULT "r0"
+#define SYSTEM_CALL "svc #0"
+#define SYSTEM_CALL_CLOBBERS "memory"
+#elif defined(__riscv)
+#define SYSTEM_CALL_NUMBER "a7"
+#define SYSTEM_CALL_RESULT "a0"
+#define SYSTEM_CALL "ecall"
+#define SYSTEM_CALL_CLOBBERS "memory"
+#elif defined(__mips__)
+#define SYSTEM_CALL_NUMBER "$2"
+#define SYSTEM_CALL_RESULT "$2"
+#define SYSTEM_CALL "syscall"
+#define SYSTEM_CALL_CLOBBERS "$3", "$7", "memory"
+#elif defined(__powerpc64__)
+#define SYSTEM_CALL_NUMBER "r0"
+#define SYSTEM_CALL_RESULT "r3"
+#define SYSTEM_CALL "sc"
+#define SYSTEM_CALL_CLOBBERS "cr0", "memory"
+#elif defined(__s390x__)
+#define SYSTEM_CALL_NUMBER "r1"
+#define SYSTEM_CALL_RESULT "r2"
+#define SYSTEM_CALL "svc 0"
+#define SYSTEM_CALL_CLOBBERS "memory"
+#else
+#error no system call instruction for this processor
+#endif
 #endif
 
 namespace {
@@ -174,6 +223,12 @@ void fault() {
   sink = brk(reinterpret_cast<void*>(0x1000));
 #elif defined(PROBE_exit_thread)
   sink = syscall(SYS_exit, 0);
+#elif defined(PROBE_system_call)
+  // getpid by the processor's instruction for a system call, with no import.
+  register long number asm(SYSTEM_CALL_NUMBER) = SYS_getpid;
+  register long result asm(SYSTEM_CALL_RESULT);
+  asm volatile(SYSTEM_CALL : "=r"(result) : "r"(number) : SYSTEM_CALL_CLOBBERS);
+  sink = result;
 #elif defined(PROBE_mmap_shared)
   sink = reinterpret_cast<long>(
       mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
