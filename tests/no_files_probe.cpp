@@ -116,10 +116,9 @@ namespace {
 
 // Makes the fault once: before main; or, for PROBE_umask, PROBE_read_again
 // and PROBE_exit_thread, as the program ends; or, for PROBE_resolver, as the
-// loader relocates the program; or, for PROBE_fstat_late and
-// PROBE_after_failure, in place of a C library function that the program
-// calls (below). Each result is used, so that the compiler
-// keeps the call.
+// loader relocates the program; or, for PROBE_fstat_late, PROBE_write_bad
+// and PROBE_after_failure, in place of a C library function that the program
+// calls (below). Each result is used, so that the compiler keeps the call.
 volatile long sink;
 
 void fault() {
@@ -176,8 +175,11 @@ void fault() {
 #elif defined(PROBE_fstat_alone)
   struct stat status {};
   sink = fstat(0, &status);
-#elif defined(PROBE_fstat_late) || defined(PROBE_after_failure)
-  sink = 0;  // by the function below
+#elif defined(PROBE_fstat_late)
+  struct stat status {};
+  sink = fstat(1, &status);
+#elif defined(PROBE_after_failure)
+  sink = write(1, "x", 1);
 #elif defined(PROBE_environment)
   if (std::getenv("NO_FILES_PROBE_NEVER_SET") != nullptr) {
     sink = reinterpret_cast<long>(std::fopen("probe.txt", "r"));
@@ -206,7 +208,9 @@ void fault() {
   sink = write(2, "", 0);
 #elif defined(PROBE_write_bad)
   // More memory than a process has: the write fails (EFAULT), even to
-  // /dev/null, in a 64-bit program.
+  // /dev/null, in a 64-bit program. A 32-bit program's write to /dev/full
+  // fails as a full device does, before its memory is read; this one is made
+  // after the print, which the program does not survive there.
   const void* volatile nowhere = nullptr;
   volatile std::size_t too_much = SIZE_MAX;
   sink = write(1, nowhere, too_much);
@@ -268,7 +272,7 @@ extern "C" [[gnu::ifunc("resolve")]] int resolved();
 [[gnu::constructor]] void at_start() {
   sink = resolved();
 }
-#else
+#elif !defined(PROBE_fstat_late) && !defined(PROBE_write_bad) && !defined(PROBE_after_failure)
 [[gnu::constructor]] void at_start() {
   fault();
 }
@@ -276,19 +280,18 @@ extern "C" [[gnu::ifunc("resolve")]] int resolved();
 
 }  // namespace
 
-#if defined(PROBE_fstat_late)
-// The closing read, as the compiler makes getchar: standard output, which has
-// been written by then, is examined first.
+#if defined(PROBE_fstat_late) || defined(PROBE_write_bad)
+// The closing read, as the compiler makes getchar, after the print: the fault
+// comes first.
 extern "C" int getc(std::FILE* stream) {
-  struct stat status {};
-  sink = fstat(1, &status);
+  fault();
   return std::fgetc(stream);
 }
 #elif defined(PROBE_after_failure)
 // The message of a failed write, which the program asks for only once a write
-// of standard output has failed: standard output is written once more first.
+// of standard output has failed: the fault comes first.
 extern "C" char* strerror(int error) noexcept {
-  sink = write(1, "x", 1);
+  fault();
   return const_cast<char*>(strerrordesc_np(error));
 }
 #endif
