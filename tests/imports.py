@@ -10,10 +10,11 @@ An ELF program's imports are its dynamic symbols that are undefined, or that
 it holds for a library (a copy of a library's datum, which carries that
 library's version). A Windows program's imports are its PE import table,
 each a DLL and a function. An ELF program's relocations and the libraries
-that it names must also be on the lists below the imports. Prints
+that it names must also be on the lists below the imports. The program's own
+code makes no system call: each goes through an import. Prints
 "ok [imports NAME]", or one
 "FAIL [imports NAME] import: SYMBOL" line for each import off the list (or
-"relocation: KIND (ROW)", "library: NAME").
+"relocation: KIND (ROW)", "library: NAME", "system-call: instruction LINE").
 """
 import os
 import re
@@ -83,6 +84,27 @@ RELOCATIONS = ("RELATIVE", "GLOB_DAT", "JUMP_SLOT", "JMP_SLOT", "COPY", "64", "3
 # and C++ runtimes. Any other library's start-up code would run without this
 # check having read it.
 NEEDED = ("libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1")
+
+
+# The instructions that make a system call, by the processor's part of the
+# format's name (elf64-x86-64, elf32-i386, pei-i386, elf64-littleaarch64,
+# elf32-littlearm, elf32-tradlittlemips, elf64-powerpcle, elf64-littleriscv,
+# elf64-s390). On 32-bit x86 the C library calls the kernel through the
+# pointer that %gs:0x10 holds.
+SYSTEM_CALLS = (
+    (r"x86-64|i386", r"syscall|sysenter|int\s+\$0x[0-9a-f]+|call\s+\*%gs:0x10"),
+    (r"aarch64|arm", r"svc|swi"),
+    (r"mips", r"syscall"),
+    (r"powerpc", r"sc|scv"),
+    (r"riscv", r"ecall"),
+    (r"s390", r"svc"),
+)
+
+
+def system_calls(disassembly, pattern):
+    """The lines of the disassembly that make a system call."""
+    instruction = re.compile(r"^\s*[0-9a-f]+:\s+(?:" + pattern + r")(?:\s|$)")
+    return [line.strip() for line in disassembly.splitlines() if instruction.match(line)]
 
 
 def off_relocations(dump):
@@ -158,6 +180,16 @@ def main():
     processor = re.search(r"file format elf\d+-(?:little|big)(\w+)", headers.stdout)
     kinds = (kind, f"elf-{processor.group(1)}") if processor else (kind,)
     off = [f"import: {i}" for i in imports if i.lower() not in allowed(kinds)]
+    format_name = re.search(r"file format (\S+)", headers.stdout).group(1)
+    pattern = next((p for names, p in SYSTEM_CALLS if re.search(names, format_name)), None)
+    if pattern is None:
+        print(f"FAIL [imports {name}] no system call instruction known for {format_name}")
+        return 1
+    code = subprocess.run([objdump, "-d", "--no-show-raw-insn", program], capture_output=True, text=True)
+    if code.returncode != 0 or not re.search(r"^\s*[0-9a-f]+:\s", code.stdout, re.M):
+        print(f"FAIL [imports {name}] {objdump} cannot disassemble it: {code.stderr.strip()}")
+        return 1
+    off += [f"system-call: instruction {line}" for line in system_calls(code.stdout, pattern)]
     if kind == "elf":
         relocations = subprocess.run([objdump, "-R", program], capture_output=True, text=True)
         dynamic = subprocess.run([objdump, "-p", program], capture_output=True, text=True)

@@ -18,8 +18,10 @@ constructors and main.
 Each call of a part must match a rule of that part's table (Loader.rules and
 Program.rules below). A call whose name a rule knows, but whose arguments the
 rule does not allow, fails with that rule's name (or that of the clause it
-breaks). Any other call fails as "other-call". Each fault is printed as
-"fault RULE: LINE".
+breaks). Any other call fails as "other-call". In the program's part, the
+closing read and a failed write each end what may come (Program.ahead). What
+the run as a whole must hold is read at its end (Program.unmet). Each fault
+is printed as "fault RULE: LINE".
 """
 import re
 import subprocess
@@ -55,67 +57,118 @@ class Program:
     A call that a rule knows fails with the name of the first clause it
     breaks; a call that breaks one is not counted as made."""
 
-    def __init__(self):
+    def __init__(self, loader):
+        self.loader = loader  # its key drawn and its first break, from the loader's part
         self.write_failed = False  # a write of standard output has failed
         self.read = False  # the closing read is made
         self.mapped = set()  # (address, length) of each mapping made here
-        self.keyed = False  # the allocator has drawn its key
+        self.key_line = None  # the line of the allocator's draw of its key, here
+        self.took_memory = False  # the allocator has taken memory since it drew its key
         self.examined = set()  # the standard descriptors examined
+        self.examine_line = None  # the line of the first of them
+        self.used = set()  # the standard descriptors read or written
 
     def rules(self):
         return (
             ("read-of-0", ("read",), self.read_of_0,
-             "the closing read takes one byte of standard input (read-one-byte), once (read-once)"),
+             "the closing read takes one byte of standard input (read-one-byte), and only the exit "
+             "comes after it (read-last)"),
             ("write-of-1-2", ("write",), self.write_of_1_2,
              "the prints, to standard output; the diagnostic, to standard error, only once a write of "
              "standard output has failed as a stream can fail: the device full, the file too large, "
-             "the reader or the terminal gone (write-of-2-after-failure)"),
+             "the reader or the terminal gone (write-of-2-after-failure); stdio writes no empty "
+             "buffer (write-some)"),
             ("fstat-of-0-2", EXAMINES, self.fstat,
-             "stdio examines a stream before it gives it a buffer of its own, once a stream (fstat-once)"),
-            ("brk", ("brk",), lambda c: True, "the C library's memory"),
+             "stdio examines a stream as it gives it a buffer of its own: before the stream's first "
+             "read or write (fstat-before-use), once a stream (fstat-once), and the buffer comes from "
+             "the allocator, which starts in the run (fstat-with-buffer)"),
+            ("brk", ("brk",), self.brk,
+             "the C library's memory: the break read, or moved, never below where the run's break "
+             "started (brk-above-start), once the allocator has drawn its key (memory-after-key)"),
             ("anonymous-mmap", MAPS, self.mmap,
              "the C library's memory: private and anonymous, with no other flag, where the kernel "
-             "chooses (mmap-private), readable and writable alone (mmap-read-write)"),
+             "chooses (mmap-private), readable and writable alone (mmap-read-write), once the "
+             "allocator has drawn its key (memory-after-key)"),
             ("munmap", ("munmap",), self.munmap, "the C library's memory, given back, only what it mapped here "
              "(munmap-own)"),
             ("allocator-key", ("getrandom",), self.allocator_key,
-             "the C library's allocator draws its key at its first allocation: a word, without "
-             "blocking, once (allocator-key-once)"),
-            ("exit", ("exit_group", "exit"), lambda c: True, "the end of the run"),
+             "the C library's allocator draws its key as it starts: a word, without blocking, once "
+             "a run (allocator-key-once), and it starts to allocate, which takes memory from the "
+             "system (key-then-memory)"),
+            ("exit", ("exit_group",), lambda c: True, "the end of the run, the whole process's"),
         )
+
+    def ahead(self, c):
+        """The clause that the call breaks by where it stands, or None: after
+        the closing read, only the exit (read-last); after a failed write of
+        standard output, only the diagnostic and the exit (after-failure)."""
+        if c.name in ("exit_group", "exit"):  # the exit's own rule says which
+            return None
+        if self.read:
+            return "read-last"
+        if self.write_failed and not (c.name == "write" and c.fd == 2):
+            return "after-failure"
+        return None
+
+    def unmet(self):
+        """(clause, line) for each clause that the run as a whole breaks."""
+        found = []
+        if self.key_line and not self.took_memory:
+            found.append(("key-then-memory", self.key_line))
+        if self.examine_line and not (self.key_line or self.loader.keyed):
+            found.append(("fstat-with-buffer", self.examine_line))
+        return found
 
     def allocator_key(self, c):
         if not re.search(r", (4|8), GRND_NONBLOCK$", c.arguments):  # a word of 32 or 64 bits
             return False
-        if self.keyed:
+        if self.key_line or self.loader.keyed:
             return "allocator-key-once"
-        self.keyed = True
+        self.key_line = c.line
         return True
+
+    def memory(self):
+        """The clause that the allocator's taking of memory breaks, or True."""
+        if not (self.key_line or self.loader.keyed):
+            return "memory-after-key"
+        self.took_memory = True
+        return True
+
+    def brk(self, c):
+        address = c.arguments.strip()
+        if address != "NULL" and (self.loader.first_break is None or int(address, 16) < self.loader.first_break):
+            return "brk-above-start"
+        return self.memory()
 
     def read_of_0(self, c):
         if c.fd != 0:
             return False
         if c.arguments.rsplit(",", 1)[-1].strip() != "1":
             return "read-one-byte"
-        if self.read:
-            return "read-once"
         self.read = True
+        self.used.add(0)
         return True
 
     def write_of_1_2(self, c):
-        if c.fd == 1:
-            self.write_failed = self.write_failed or bool(re.match(r"-1 (ENOSPC|EFBIG|EPIPE|EIO) ", c.result))
-            return True
-        if c.fd == 2:
-            return True if self.write_failed else "write-of-2-after-failure"
-        return False
+        if c.fd not in (1, 2):
+            return False
+        if c.fd == 2 and not self.write_failed:
+            return "write-of-2-after-failure"
+        if c.arguments.rsplit(",", 1)[-1].strip() == "0":
+            return "write-some"
+        self.used.add(c.fd)
+        self.write_failed = self.write_failed or bool(re.match(r"-1 (ENOSPC|EFBIG|EPIPE|EIO) ", c.result))
+        return True
 
     def fstat(self, c):
         if c.fd not in STANDARD or not by_descriptor(c.arguments):
             return False
+        if c.fd in self.used:
+            return "fstat-before-use"
         if c.fd in self.examined:
             return "fstat-once"
         self.examined.add(c.fd)
+        self.examine_line = self.examine_line or c.line
         return True
 
     def mmap(self, c):
@@ -126,6 +179,9 @@ class Program:
             return "mmap-private"
         if protection != {"PROT_READ", "PROT_WRITE"}:
             return "mmap-read-write"
+        taken = self.memory()
+        if taken is not True:
+            return taken
         self.mapped.add((c.result.split()[0], c.arguments.split(",")[1].strip()))
         return True
 
@@ -158,6 +214,8 @@ class Loader:
         self.cache = None  # (address, length) of the cache's mapping
         self.started = False
         self.looked_for_preload = False
+        self.keyed = False  # a static program's allocator has drawn its key
+        self.first_break = None  # where the run's break started
 
     def rules(self):
         return (
@@ -169,16 +227,24 @@ class Loader:
              "the loader's files, read, examined and mapped through their descriptors"),
             ("close", ("close",), self.close, "the loader's files, closed"),
             ("preload", ("access",), self.preload, "the loader's look for a preload list, once (preload-once)"),
-            ("memory", ("brk", "mprotect", "munmap"), lambda c: True, "the loader's memory"),
+            ("memory", ("brk", "mprotect", "munmap"), self.memory, "the loader's memory"),
             ("thread", ("arch_prctl", "set_thread_area", "set_tid_address", "set_robust_list", "rseq"),
              lambda c: True, "the first thread's own data"),
             ("stack-limit", ("prlimit64", "ugetrlimit", "getrlimit"), self.stack_limit,
              "the C library reads the stack's limit, to size threads' stacks"),
             ("static-origin", ("readlink",), lambda c: self.static and c.path == "/proc/self/exe",
              "a static program's start-up reads where it was started from"),
-            ("static-random", ("getrandom",), lambda c: self.static and "GRND_NONBLOCK" in c.arguments,
-             "a static program's allocator seeds its key"),
+            ("static-random", ("getrandom",), self.static_random, "a static program's allocator seeds its key"),
         )
+
+    def memory(self, c):
+        if c.name == "brk" and self.first_break is None and re.fullmatch(r"0x[0-9a-f]+", c.result.split()[0]):
+            self.first_break = int(c.result.split()[0], 16)
+        return True
+
+    def static_random(self, c):
+        self.keyed = self.keyed or (self.static and "GRND_NONBLOCK" in c.arguments)
+        return self.static and "GRND_NONBLOCK" in c.arguments
 
     def preload(self, c):
         if c.path != "/etc/ld.so.preload":
@@ -263,7 +329,8 @@ def matches(call, rules):
 
 def faults(log, program, static, libraries):
     loader = Loader(program, static, libraries)
-    loader_rules, program_rules = loader.rules(), Program().rules()
+    part = Program(loader)
+    loader_rules, program_rules = loader.rules(), part.rules()
     found, handed_over = [], False
     for line in log.splitlines():
         if re.match(r"^(?:\d+\s+)?\+\+\+ exited", line):
@@ -275,7 +342,7 @@ def faults(log, program, static, libraries):
         if not loader.started and call.name != "execve":
             fault = "execve"
         else:
-            fault = matches(call, program_rules if handed_over else loader_rules)
+            fault = (part.ahead(call) or matches(call, program_rules)) if handed_over else matches(call, loader_rules)
         if fault:
             found.append(f"fault {fault}: {line}")
         if call.name == "execve":
@@ -284,6 +351,7 @@ def faults(log, program, static, libraries):
             handed_over = True
     if not handed_over:
         found.append("fault hand-over: the log shows no hand-over from the loader to the program")
+    found += [f"fault {clause}: {line}" for clause, line in part.unmet()]
     return found
 
 

@@ -9,30 +9,40 @@
 // links a probe with the library of its row:
 //   PROBE_getrandom    allocator-key  getrandom         linux random bytes at start-up
 //   PROBE_key_again    allocator-key-once getrandom     linux the allocator's key drawn twice
+//   PROBE_key_alone    key-then-memory getrandom        linux a key drawn, nothing allocated
 //   PROBE_prctl        other-call     prctl             linux the process renamed
 //   PROBE_ioctl        other-call     ioctl             linux stdout asked if it is a terminal
 //   PROBE_fcntl        other-call     fcntl             linux standard input's flags read
 //   PROBE_lseek        other-call     lseek             linux where standard input stands
 //   PROBE_access       other-call     access            linux ld.so.preload looked at, early
 //   PROBE_setrlimit    other-call     setrlimit         linux the core size limit set
-//   PROBE_umask        other-call     umask             linux the file mode mask set, at the end
+//   PROBE_umask        read-last      umask             linux the file mode mask set, at the end
 //   PROBE_affinity     other-call     sched_setaffinity linux the processors it may run on set
 //   PROBE_mmap_stdin   anonymous-mmap mmap              linux standard input mapped
 //   PROBE_read_stdout  read-of-0      read              linux a read of standard output
 //   PROBE_write_stdin  write-of-1-2   write             linux a write of standard input
 //   PROBE_fstat_other  fstat-of-0-2   fstat             linux a descriptor other than 0-2 examined
 //   PROBE_fstat_again  fstat-once     fstat             linux standard output examined twice
+//   PROBE_fstat_late   fstat-before-use fstat           linux standard output examined, written
+//   PROBE_fstat_alone  fstat-with-buffer fstat          linux standard input examined, no buffer
 //   PROBE_environment  -              getenv            any   a file opened under an unset variable
 //   PROBE_environ      -              environ           linux the same, read from environ
 //   PROBE_locale       -              fopen             any   a file opened in an unset locale
 //   PROBE_read_empty   read-one-byte  read              linux a read of no byte of standard input
-//   PROBE_read_again   read-once      read              linux standard input read again, at the end
+//   PROBE_read_again   read-last      read              linux standard input read again, at the end
 //   PROBE_write_stderr write-of-2-after-failure write    linux standard error written
 //   PROBE_write_bad    write-of-2-after-failure write    linux the same, after a write made to fail
+//   PROBE_write_empty  write-some     write             linux an empty write of standard output
+//   PROBE_after_failure after-failure write             linux standard output written, failed
 //   PROBE_mmap_shared  mmap-private   mmap              linux shared anonymous memory mapped
 //   PROBE_mmap_filled  mmap-private   mmap              linux memory filled as it is mapped
 //   PROBE_mmap_exec    mmap-read-write mmap             linux executable anonymous memory mapped
 //   PROBE_munmap_other munmap-own     munmap            linux a page that it did not map, unmapped
+//   PROBE_mmap_unkeyed memory-after-key mmap            linux memory mapped, not by the allocator
+//   PROBE_brk_unkeyed  memory-after-key sbrk            linux the break moved, not by the allocator
+//   PROBE_brk_lower    brk-above-start brk              linux the break moved below its start
+//   PROBE_exit_thread  other-call     syscall           linux the end by the thread's own exit
+//   PROBE_system_call  other-call     instruction       linux getpid by its own instruction
 //   PROBE_resolver     preload-once   irelative         linux ld.so.preload, by a resolver
 //   PROBE_library      -              libresolv.so.2    linux a library loaded, unused
 #include <clocale>
@@ -49,16 +59,66 @@
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
 
+#if defined(PROBE_system_call)
+// The register that holds the call's number, the one that takes its result,
+// the instruction, and what else the call overwrites, by processor.
+#if defined(__x86_64__)
+#define SYSTEM_CALL_NUMBER "rax"
+#define SYSTEM_CALL_RESULT "rax"
+#define SYSTEM_CALL "syscall"
+#define SYSTEM_CALL_CLOBBERS "rcx", "r11", "memory"
+#elif defined(__i386__)
+#define SYSTEM_CALL_NUMBER "eax"
+#define SYSTEM_CALL_RESULT "eax"
+#define SYSTEM_CALL "int $0x80"
+#define SYSTEM_CALL_CLOBBERS "memory"
+#elif defined(__aarch64__)
+#define SYSTEM_CALL_NUMBER "x8"
+#define SYSTEM_CALL_RESULT "x0"
+#define SYSTEM_CALL "svc #0"
+#define SYSTEM_CALL_CLOBBERS "memory"
+#elif defined(__arm__)
+#define SYSTEM_CALL_NUMBER "r7"
+#define SYSTEM_CALL_RESULT "r0"
+#define SYSTEM_CALL "svc #0"
+#define SYSTEM_CALL_CLOBBERS "memory"
+#elif defined(__riscv)
+#define SYSTEM_CALL_NUMBER "a7"
+#define SYSTEM_CALL_RESULT "a0"
+#define SYSTEM_CALL "ecall"
+#define SYSTEM_CALL_CLOBBERS "memory"
+#elif defined(__mips__)
+#define SYSTEM_CALL_NUMBER "$2"
+#define SYSTEM_CALL_RESULT "$2"
+#define SYSTEM_CALL "syscall"
+#define SYSTEM_CALL_CLOBBERS "$3", "$7", "memory"
+#elif defined(__powerpc64__)
+#define SYSTEM_CALL_NUMBER "r0"
+#define SYSTEM_CALL_RESULT "r3"
+#define SYSTEM_CALL "sc"
+#define SYSTEM_CALL_CLOBBERS "cr0", "memory"
+#elif defined(__s390x__)
+#define SYSTEM_CALL_NUMBER "r1"
+#define SYSTEM_CALL_RESULT "r2"
+#define SYSTEM_CALL "svc 0"
+#define SYSTEM_CALL_CLOBBERS "memory"
+#else
+#error no system call instruction for this processor
+#endif
+#endif
+
 namespace {
 
-// Makes the fault once: before main; or, for PROBE_umask and
-// PROBE_read_again, as the program ends; or, for PROBE_resolver, as the
-// loader relocates the program. Each result is used, so that the compiler
-// keeps the call.
+// Makes the fault once: before main; or, for PROBE_umask, PROBE_read_again
+// and PROBE_exit_thread, as the program ends; or, for PROBE_resolver, as the
+// loader relocates the program; or, for PROBE_fstat_late, PROBE_write_bad
+// and PROBE_after_failure, in place of a C library function that the program
+// calls (below). Each result is used, so that the compiler keeps the call.
 volatile long sink;
 
 void fault() {
@@ -66,8 +126,12 @@ void fault() {
   char bytes[8];
   sink = getrandom(bytes, sizeof bytes, 0);
 #elif defined(PROBE_key_again)
+  // The allocator then starts, draws its own key and takes its memory.
   long key = 0;
-  sink = getrandom(&key, sizeof key, GRND_NONBLOCK);
+  sink = getrandom(&key, sizeof key, GRND_NONBLOCK) + key;
+  sink = reinterpret_cast<long>(std::malloc(1));
+#elif defined(PROBE_key_alone)
+  long key = 0;
   sink = getrandom(&key, sizeof key, GRND_NONBLOCK) + key;
 #elif defined(PROBE_prctl)
   sink = prctl(PR_SET_NAME, "probe", 0, 0, 0);
@@ -103,9 +167,19 @@ void fault() {
   struct stat status {};
   sink = fstat(3, &status);
 #elif defined(PROBE_fstat_again)
+  // A buffer from the allocator, as stdio's examination is followed by one.
   struct stat status {};
   sink = fstat(1, &status);
   sink = fstat(1, &status);
+  sink = reinterpret_cast<long>(std::malloc(1));
+#elif defined(PROBE_fstat_alone)
+  struct stat status {};
+  sink = fstat(0, &status);
+#elif defined(PROBE_fstat_late)
+  struct stat status {};
+  sink = fstat(1, &status);
+#elif defined(PROBE_after_failure)
+  sink = write(1, "x", 1);
 #elif defined(PROBE_environment)
   if (std::getenv("NO_FILES_PROBE_NEVER_SET") != nullptr) {
     sink = reinterpret_cast<long>(std::fopen("probe.txt", "r"));
@@ -134,11 +208,31 @@ void fault() {
   sink = write(2, "", 0);
 #elif defined(PROBE_write_bad)
   // More memory than a process has: the write fails (EFAULT), even to
-  // /dev/null, in a 64-bit program.
+  // /dev/null, in a 64-bit program. A 32-bit program's write to /dev/full
+  // fails as a full device does, before its memory is read; this one is made
+  // after the print, which the program does not survive there.
   const void* volatile nowhere = nullptr;
   volatile std::size_t too_much = SIZE_MAX;
   sink = write(1, nowhere, too_much);
   sink = write(2, "", 0);
+#elif defined(PROBE_write_empty)
+  sink = write(1, "", 0);
+#elif defined(PROBE_mmap_unkeyed)
+  sink = reinterpret_cast<long>(
+      mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+#elif defined(PROBE_brk_unkeyed)
+  sink = reinterpret_cast<long>(sbrk(4096));
+#elif defined(PROBE_brk_lower)
+  // Below the lowest address that the kernel maps.
+  sink = brk(reinterpret_cast<void*>(0x1000));
+#elif defined(PROBE_exit_thread)
+  sink = syscall(SYS_exit, 0);
+#elif defined(PROBE_system_call)
+  // getpid by the processor's instruction for a system call, with no import.
+  register long number asm(SYSTEM_CALL_NUMBER) = SYS_getpid;
+  register long result asm(SYSTEM_CALL_RESULT);
+  asm volatile(SYSTEM_CALL : "=r"(result) : "r"(number) : SYSTEM_CALL_CLOBBERS);
+  sink = result;
 #elif defined(PROBE_mmap_shared)
   sink = reinterpret_cast<long>(
       mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
@@ -160,7 +254,7 @@ void fault() {
 #endif
 }
 
-#if defined(PROBE_umask) || defined(PROBE_read_again)
+#if defined(PROBE_umask) || defined(PROBE_read_again) || defined(PROBE_exit_thread)
 [[gnu::destructor]] void at_end() {
   fault();
 }
@@ -178,10 +272,26 @@ extern "C" [[gnu::ifunc("resolve")]] int resolved();
 [[gnu::constructor]] void at_start() {
   sink = resolved();
 }
-#else
+#elif !defined(PROBE_fstat_late) && !defined(PROBE_write_bad) && !defined(PROBE_after_failure)
 [[gnu::constructor]] void at_start() {
   fault();
 }
 #endif
 
 }  // namespace
+
+#if defined(PROBE_fstat_late) || defined(PROBE_write_bad)
+// The closing read, as the compiler makes getchar, after the print: the fault
+// comes first.
+extern "C" int getc(std::FILE* stream) {
+  fault();
+  return std::fgetc(stream);
+}
+#elif defined(PROBE_after_failure)
+// The message of a failed write, which the program asks for only once a write
+// of standard output has failed: the fault comes first.
+extern "C" char* strerror(int error) noexcept {
+  fault();
+  return const_cast<char*>(strerrordesc_np(error));
+}
+#endif
