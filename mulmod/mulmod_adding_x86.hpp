@@ -6,7 +6,7 @@
 //
 // Cost per pass, in cycles, measured against a floor of one addition per pass
 // (bench/README.md, from bench/time_mulmod.py):
-//   AMD Zen 5 (family 26, model 2)   1.05 to 1.15 by build, 32- and 64-bit
+//   AMD Zen 5 (family 26, model 2)   about 1.1 by build, 32- and 64-bit
 //                                    (the compilers' select loop: 2.0)
 //
 // Layout: eight passes per turn, in two columns of 32-byte blocks: one column
