@@ -15,7 +15,7 @@ code makes no system call: each goes through an import. Prints
 "ok [imports NAME]", or one
 "FAIL [imports NAME] import: SYMBOL" line for each import off the list (or
 "relocation: KIND (ROW)", "library: NAME", "system-call: instruction LINE" or
-"system-call: bytes HEX at ...").
+"system-call: HEX (bytes at ...)").
 """
 import os
 import re
@@ -127,7 +127,7 @@ def system_call_bytes(segments, encodings):
         for encoding in encodings:
             at = segment.find(bytes.fromhex(encoding))
             while at >= 0:
-                found.append(f"bytes {encoding} at offset 0x{at:x} of executable segment {number}")
+                found.append(f"{encoding} (bytes at offset 0x{at:x} of executable segment {number})")
                 at = segment.find(bytes.fromhex(encoding), at + 1)
     return found
 

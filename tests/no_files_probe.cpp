@@ -47,7 +47,10 @@
 //   PROBE_brk_lower    brk-above-start brk              linux the break moved below its start
 //   PROBE_exit_thread  other-call     syscall           linux the end by the thread's own exit
 //   PROBE_system_call  other-call     instruction       linux getpid by its own instruction
-//   PROBE_hidden_call  -              bytes             x86   a system call's bytes inside a mov
+//   PROBE_hidden_syscall -            0f05              x86   syscall's bytes inside a mov
+//   PROBE_hidden_sysenter -           0f34              x86   sysenter's bytes inside a mov
+//   PROBE_hidden_int   -              cd80              x86   int $0x80's bytes inside a mov
+//   PROBE_hidden_gs_call -            65ff1510000000    x86   a call through %gs:0x10, across two
 //   PROBE_resolver     preload-once   irelative         linux ld.so.preload, by a resolver
 //   PROBE_library      -              libresolv.so.2    linux a library loaded, unused
 #include <clocale>
@@ -263,11 +266,21 @@ void fault() {
   void* const hint = reinterpret_cast<void*>(std::uintptr_t{0x40000000});
   sink = reinterpret_cast<long>(
       mmap(hint, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-#elif defined(PROBE_hidden_call)
-  // mov $0x50f, %eax, whose immediate holds syscall's bytes (0f 05): the
-  // instruction runs as the mov, and a jump to its second byte would make the
-  // call.
+#elif defined(PROBE_hidden_syscall)
+  // mov $0x50f, %eax, whose immediate holds syscall's bytes: the instruction
+  // runs as the mov, and a jump to its second byte would make the call.
   asm volatile(".byte 0xb8, 0x0f, 0x05, 0x00, 0x00" ::: "eax");
+  sink = 0;
+#elif defined(PROBE_hidden_sysenter)
+  asm volatile(".byte 0xb8, 0x0f, 0x34, 0x00, 0x00" ::: "eax");
+  sink = 0;
+#elif defined(PROBE_hidden_int)
+  asm volatile(".byte 0xb8, 0xcd, 0x80, 0x00, 0x00" ::: "eax");
+  sink = 0;
+#elif defined(PROBE_hidden_gs_call)
+  // A mov, an adc and an add, jumped over: the call's bytes start inside the
+  // mov's immediate and end inside the add.
+  asm volatile("jmp 1f\n .byte 0xb8, 0x00, 0x65, 0xff, 0x15, 0x10, 0x00, 0x00, 0x00\n1:");
   sink = 0;
 #elif defined(PROBE_munmap_other)
   // Below the lowest address that the kernel maps.
