@@ -51,6 +51,7 @@
 //   PROBE_hidden_sysenter -           0f34              x86   sysenter's bytes inside a mov
 //   PROBE_hidden_int   -              cd80              x86   int $0x80's bytes inside a mov
 //   PROBE_hidden_gs_call -            65ff1510000000    x86   a call through %gs:0x10, across two
+//   PROBE_int_other    -              instruction       x86   an int of another vector, jumped over
 //   PROBE_resolver     preload-once   irelative         linux ld.so.preload, by a resolver
 //   PROBE_library      -              libresolv.so.2    linux a library loaded, unused
 #include <clocale>
@@ -281,6 +282,9 @@ void fault() {
   // A mov, an adc and an add, jumped over: the call's bytes start inside the
   // mov's immediate and end inside the add.
   asm volatile("jmp 1f\n .byte 0xb8, 0x00, 0x65, 0xff, 0x15, 0x10, 0x00, 0x00, 0x00\n1:");
+  sink = 0;
+#elif defined(PROBE_int_other)
+  asm volatile("jmp 1f\n int $0x81\n1:");
   sink = 0;
 #elif defined(PROBE_munmap_other)
   // Below the lowest address that the kernel maps.
