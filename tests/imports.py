@@ -14,7 +14,8 @@ that it names must also be on the lists below the imports. The program's own
 code makes no system call: each goes through an import. Prints
 "ok [imports NAME]", or one
 "FAIL [imports NAME] import: SYMBOL" line for each import off the list (or
-"relocation: KIND (ROW)", "library: NAME", "system-call: instruction LINE").
+"relocation: KIND (ROW)", "library: NAME", "system-call: instruction LINE" or
+"system-call: HEX (bytes at ...)").
 """
 import os
 import re
@@ -99,6 +100,36 @@ SYSTEM_CALLS = (
     (r"riscv", r"ecall"),
     (r"s390", r"svc"),
 )
+
+
+# The same instructions by their bytes, where the processor reads an
+# instruction at any byte: syscall, sysenter, int $0x80, and the call through
+# %gs:0x10. An ELF program's executable memory holds none of them at any
+# offset, so that no jump into the middle of an instruction, and no data in an
+# executable segment, makes one.
+SYSTEM_CALL_BYTES = ((r"elf.*(x86-64|i386)", ("0f05", "0f34", "cd80", "65ff1510000000")),)
+
+
+def executable_bytes(headers, program):
+    """The bytes of each executable segment that the file holds, from the
+    program headers that objdump -p prints."""
+    with open(program, "rb") as f:
+        data = f.read()
+    segments = re.findall(r"^\s*LOAD\s+off\s+(0x[0-9a-f]+)\s.*\n\s*filesz\s+(0x[0-9a-f]+)\s.*flags\s+(\S+)",
+                          headers, re.M)
+    return [data[int(offset, 16):][: int(size, 16)] for offset, size, flags in segments if "x" in flags]
+
+
+def system_call_bytes(segments, encodings):
+    """Each offset in an executable segment where a system call's bytes start."""
+    found = []
+    for number, segment in enumerate(segments):
+        for encoding in encodings:
+            at = segment.find(bytes.fromhex(encoding))
+            while at >= 0:
+                found.append(f"{encoding} (bytes at offset 0x{at:x} of executable segment {number})")
+                at = segment.find(bytes.fromhex(encoding), at + 1)
+    return found
 
 
 def system_calls(disassembly, pattern):
@@ -203,6 +234,12 @@ def main():
             print(f"FAIL [imports {name}] no NEEDED library read from {objdump}'s output")
             return 1
         off += [f"library: {library}" for library in needed if library not in NEEDED]
+        segments = executable_bytes(dynamic.stdout, program)
+        if not segments:
+            print(f"FAIL [imports {name}] no executable segment read from {objdump}'s output")
+            return 1
+        encodings = next((e for names, e in SYSTEM_CALL_BYTES if re.search(names, format_name)), ())
+        off += [f"system-call: {found}" for found in system_call_bytes(segments, encodings)]
     for fault in off:
         print(f"FAIL [imports {name}] {fault}")
     if off:

@@ -67,6 +67,8 @@ class Program:
         self.examined = set()  # the standard descriptors examined
         self.examine_line = None  # the line of the first of them
         self.used = set()  # the standard descriptors read or written
+        self.exited = False  # the exit is made
+        self.examining = None  # the descriptor examined and not yet read or written
 
     def rules(self):
         return (
@@ -80,8 +82,9 @@ class Program:
              "buffer (write-some)"),
             ("fstat-of-0-2", EXAMINES, self.fstat,
              "stdio examines a stream as it gives it a buffer of its own: before the stream's first "
-             "read or write (fstat-before-use), once a stream (fstat-once), and the buffer comes from "
-             "the allocator, which starts in the run (fstat-with-buffer)"),
+             "read or write (fstat-before-use), which is the next of any stream (fstat-then-use), once "
+             "a stream (fstat-once), and the buffer comes from the allocator, which starts in the run "
+             "(fstat-with-buffer)"),
             ("brk", ("brk",), self.brk,
              "the C library's memory: the break read, or moved, never below where the run's break "
              "started (brk-above-start), once the allocator has drawn its key (memory-after-key)"),
@@ -95,15 +98,22 @@ class Program:
              "the C library's allocator draws its key as it starts: a word, without blocking, once "
              "a run (allocator-key-once), and it starts to allocate, which takes memory from the "
              "system (key-then-memory)"),
-            ("exit", ("exit_group",), lambda c: True, "the end of the run, the whole process's"),
+            ("exit", ("exit_group",), self.exit,
+             "the end of the run, the whole process's, once and last (exit-last)"),
         )
 
     def ahead(self, c):
         """The clause that the call breaks by where it stands, or None: after
         the closing read, only the exit (read-last); after a failed write of
-        standard output, only the diagnostic and the exit (after-failure)."""
+        standard output, only the diagnostic and the exit (after-failure);
+        after the exit, nothing (exit-last); after stdio examines a stream, that
+        stream's use comes before any other's (fstat-then-use)."""
+        if self.exited:
+            return "exit-last"
         if c.name in ("exit_group", "exit"):  # the exit's own rule says which
             return None
+        if c.name in ("read", "write") and c.fd in STANDARD and self.examining not in (None, c.fd):
+            return "fstat-then-use"
         if self.read:
             return "read-last"
         if self.write_failed and not (c.name == "write" and c.fd == 2):
@@ -118,6 +128,10 @@ class Program:
         if self.examine_line and not (self.key_line or self.loader.keyed):
             found.append(("fstat-with-buffer", self.examine_line))
         return found
+
+    def exit(self, c):
+        self.exited = True
+        return True
 
     def allocator_key(self, c):
         if not re.search(r", (4|8), GRND_NONBLOCK$", c.arguments):  # a word of 32 or 64 bits
@@ -147,6 +161,7 @@ class Program:
             return "read-one-byte"
         self.read = True
         self.used.add(0)
+        self.examining = None
         return True
 
     def write_of_1_2(self, c):
@@ -157,6 +172,7 @@ class Program:
         if c.arguments.rsplit(",", 1)[-1].strip() == "0":
             return "write-some"
         self.used.add(c.fd)
+        self.examining = None
         self.write_failed = self.write_failed or bool(re.match(r"-1 (ENOSPC|EFBIG|EPIPE|EIO) ", c.result))
         return True
 
@@ -168,6 +184,7 @@ class Program:
         if c.fd in self.examined:
             return "fstat-once"
         self.examined.add(c.fd)
+        self.examining = c.fd
         self.examine_line = self.examine_line or c.line
         return True
 

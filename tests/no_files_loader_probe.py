@@ -73,6 +73,7 @@ ROWS = {
                     "stack-limit"),
     "origin-dynamic": (insert('readlink("/proc/self/exe", "/x", 4096) = 2'), "static-origin"),
     "random-dynamic": (insert('getrandom("\\x01", 8, GRND_NONBLOCK) = 8'), "static-random"),
+    "exit-again": (after(r"\bexit_group\(", "exit_group(0) = ?"), "exit-last"),
     "socket-early": (insert("socket(AF_INET, SOCK_STREAM, 0) = 3"), "other-call"),
     "no-unmap": (drop(r"\bmunmap\("), "hand-over"),
     "other-unmap": (edit(r"\bmunmap\(", ", ", ", 1"), "hand-over"),

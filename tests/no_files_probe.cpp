@@ -4,12 +4,14 @@
 // of no_files.py that its run must break ("-" where no run makes the call,
 // because no run sets the variable or the locale); the import that imports.py
 // must find off its list (or a relocation's kind, or a library that the probe
-// names, where the fault is one of those); where it builds ("linux" or
-// "any"); and what the fault does. tests/CMakeLists.txt reads the rows, and
-// links a probe with the library of its row:
+// names, where the fault is one of those); where it builds ("linux", "any",
+// or "x86": Linux on 32- or 64-bit x86); and what the fault does.
+// tests/CMakeLists.txt reads the rows, and links a probe with the library of
+// its row:
 //   PROBE_getrandom    allocator-key  getrandom         linux random bytes at start-up
 //   PROBE_key_again    allocator-key-once getrandom     linux the allocator's key drawn twice
 //   PROBE_key_alone    key-then-memory getrandom        linux a key drawn, nothing allocated
+//   PROBE_key_long     allocator-key  getrandom         linux sixteen bytes drawn, as a key is
 //   PROBE_prctl        other-call     prctl             linux the process renamed
 //   PROBE_ioctl        other-call     ioctl             linux stdout asked if it is a terminal
 //   PROBE_fcntl        other-call     fcntl             linux standard input's flags read
@@ -25,6 +27,7 @@
 //   PROBE_fstat_again  fstat-once     fstat             linux standard output examined twice
 //   PROBE_fstat_late   fstat-before-use fstat           linux standard output examined, written
 //   PROBE_fstat_alone  fstat-with-buffer fstat          linux standard input examined, no buffer
+//   PROBE_fstat_between fstat-then-use fstat            linux standard input examined, stdout used
 //   PROBE_environment  -              getenv            any   a file opened under an unset variable
 //   PROBE_environ      -              environ           linux the same, read from environ
 //   PROBE_locale       -              fopen             any   a file opened in an unset locale
@@ -37,15 +40,22 @@
 //   PROBE_mmap_shared  mmap-private   mmap              linux shared anonymous memory mapped
 //   PROBE_mmap_filled  mmap-private   mmap              linux memory filled as it is mapped
 //   PROBE_mmap_exec    mmap-read-write mmap             linux executable anonymous memory mapped
+//   PROBE_mmap_hint    mmap-private   mmap              linux memory mapped where it asks
 //   PROBE_munmap_other munmap-own     munmap            linux a page that it did not map, unmapped
 //   PROBE_mmap_unkeyed memory-after-key mmap            linux memory mapped, not by the allocator
 //   PROBE_brk_unkeyed  memory-after-key sbrk            linux the break moved, not by the allocator
 //   PROBE_brk_lower    brk-above-start brk              linux the break moved below its start
 //   PROBE_exit_thread  other-call     syscall           linux the end by the thread's own exit
 //   PROBE_system_call  other-call     instruction       linux getpid by its own instruction
+//   PROBE_hidden_syscall -            0f05              x86   syscall's bytes inside a mov
+//   PROBE_hidden_sysenter -           0f34              x86   sysenter's bytes inside a mov
+//   PROBE_hidden_int   -              cd80              x86   int $0x80's bytes inside a mov
+//   PROBE_hidden_gs_call -            65ff1510000000    x86   a call through %gs:0x10, across two
+//   PROBE_int_other    -              instruction       x86   an int of another vector, jumped over
 //   PROBE_resolver     preload-once   irelative         linux ld.so.preload, by a resolver
 //   PROBE_library      -              libresolv.so.2    linux a library loaded, unused
 #include <clocale>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -116,9 +126,10 @@ namespace {
 
 // Makes the fault once: before main; or, for PROBE_umask, PROBE_read_again
 // and PROBE_exit_thread, as the program ends; or, for PROBE_resolver, as the
-// loader relocates the program; or, for PROBE_fstat_late, PROBE_write_bad
-// and PROBE_after_failure, in place of a C library function that the program
-// calls (below). Each result is used, so that the compiler keeps the call.
+// loader relocates the program; or, for PROBE_fstat_late, PROBE_fstat_alone,
+// PROBE_fstat_between, PROBE_write_bad and PROBE_after_failure, in place of a
+// C library function that the program calls (below). Each result is used, so that the compiler
+// keeps the call.
 volatile long sink;
 
 void fault() {
@@ -133,6 +144,9 @@ void fault() {
 #elif defined(PROBE_key_alone)
   long key = 0;
   sink = getrandom(&key, sizeof key, GRND_NONBLOCK) + key;
+#elif defined(PROBE_key_long)
+  char bytes[16];
+  sink = getrandom(bytes, sizeof bytes, GRND_NONBLOCK);
 #elif defined(PROBE_prctl)
   sink = prctl(PR_SET_NAME, "probe", 0, 0, 0);
 #elif defined(PROBE_ioctl)
@@ -178,6 +192,11 @@ void fault() {
 #elif defined(PROBE_fstat_late)
   struct stat status {};
   sink = fstat(1, &status);
+#elif defined(PROBE_fstat_between)
+  // A buffer from the allocator, as stdio's examination is followed by one.
+  struct stat status {};
+  sink = fstat(0, &status);
+  sink = reinterpret_cast<long>(std::malloc(1));
 #elif defined(PROBE_after_failure)
   sink = write(1, "x", 1);
 #elif defined(PROBE_environment)
@@ -242,6 +261,31 @@ void fault() {
 #elif defined(PROBE_mmap_exec)
   sink = reinterpret_cast<long>(
       mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+#elif defined(PROBE_mmap_hint)
+  // After the allocator's first memory, so that only the address is at fault.
+  sink = reinterpret_cast<long>(std::malloc(1));
+  void* const hint = reinterpret_cast<void*>(std::uintptr_t{0x40000000});
+  sink = reinterpret_cast<long>(
+      mmap(hint, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+#elif defined(PROBE_hidden_syscall)
+  // mov $0x50f, %eax, whose immediate holds syscall's bytes: the instruction
+  // runs as the mov, and a jump to its second byte would make the call.
+  asm volatile(".byte 0xb8, 0x0f, 0x05, 0x00, 0x00" ::: "eax");
+  sink = 0;
+#elif defined(PROBE_hidden_sysenter)
+  asm volatile(".byte 0xb8, 0x0f, 0x34, 0x00, 0x00" ::: "eax");
+  sink = 0;
+#elif defined(PROBE_hidden_int)
+  asm volatile(".byte 0xb8, 0xcd, 0x80, 0x00, 0x00" ::: "eax");
+  sink = 0;
+#elif defined(PROBE_hidden_gs_call)
+  // A mov, an adc and an add, jumped over: the call's bytes start inside the
+  // mov's immediate and end inside the add.
+  asm volatile("jmp 1f\n .byte 0xb8, 0x00, 0x65, 0xff, 0x15, 0x10, 0x00, 0x00, 0x00\n1:");
+  sink = 0;
+#elif defined(PROBE_int_other)
+  asm volatile("jmp 1f\n int $0x81\n1:");
+  sink = 0;
 #elif defined(PROBE_munmap_other)
   // Below the lowest address that the kernel maps.
   sink = munmap(reinterpret_cast<void*>(0x1000), 4096);
@@ -272,7 +316,8 @@ extern "C" [[gnu::ifunc("resolve")]] int resolved();
 [[gnu::constructor]] void at_start() {
   sink = resolved();
 }
-#elif !defined(PROBE_fstat_late) && !defined(PROBE_write_bad) && !defined(PROBE_after_failure)
+#elif !defined(PROBE_fstat_late) && !defined(PROBE_fstat_alone) && !defined(PROBE_write_bad) && \
+    !defined(PROBE_after_failure) && !defined(PROBE_fstat_between)
 [[gnu::constructor]] void at_start() {
   fault();
 }
@@ -280,12 +325,20 @@ extern "C" [[gnu::ifunc("resolve")]] int resolved();
 
 }  // namespace
 
-#if defined(PROBE_fstat_late) || defined(PROBE_write_bad)
+#if defined(PROBE_fstat_late) || defined(PROBE_fstat_alone) || defined(PROBE_write_bad)
 // The closing read, as the compiler makes getchar, after the print: the fault
 // comes first.
 extern "C" int getc(std::FILE* stream) {
   fault();
   return std::fgetc(stream);
+}
+#elif defined(PROBE_fstat_between)
+// Each print is formatted first: the fault comes before the print's write.
+extern "C" int vsnprintf(char* text, std::size_t size, const char* format,
+                         std::va_list args) noexcept {
+  fault();
+  const int length = std::vsprintf(text, format, args);
+  return static_cast<std::size_t>(length) < size ? length : -1;
 }
 #elif defined(PROBE_after_failure)
 // The message of a failed write, which the program asks for only once a write
