@@ -91,9 +91,10 @@ NEEDED = ("libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1")
 # format's name (elf64-x86-64, elf32-i386, pei-i386, elf64-littleaarch64,
 # elf32-littlearm, elf32-tradlittlemips, elf64-powerpcle, elf64-littleriscv,
 # elf64-s390). On 32-bit x86 the C library calls the kernel through the
-# pointer that %gs:0x10 holds.
+# pointer that %gs:0x10 holds. GNU objdump writes an operand in hexadecimal,
+# llvm-objdump 14 in decimal (int $128, calll *%gs:16).
 SYSTEM_CALLS = (
-    (r"x86-64|i386", r"syscall|sysenter|int\s+\$0x[0-9a-f]+|call\s+\*%gs:0x10"),
+    (r"x86-64|i386", r"syscall|sysenter|int\s+\$\S+|call[lq]?\s+\*%gs:(?:0x10|16)"),
     (r"aarch64|arm", r"svc|swi"),
     (r"mips", r"syscall"),
     (r"powerpc", r"sc|scv"),
