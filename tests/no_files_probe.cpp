@@ -5,7 +5,8 @@
 // because no run sets the variable or the locale); the import that imports.py
 // must find off its list (or a relocation's kind, or a library that the probe
 // names, where the fault is one of those); where it builds ("linux", "any",
-// or "x86": Linux on 32- or 64-bit x86); and what the fault does.
+// or a machine of the passes column of cmake/processors.txt, whose Linux
+// programs alone it builds for); and what the fault does.
 // tests/CMakeLists.txt reads the rows, and links a probe with the library of
 // its row:
 //   PROBE_getrandom    allocator-key  getrandom         linux random bytes at start-up
