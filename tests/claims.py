@@ -26,7 +26,12 @@ COUNT_WORDS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "
 # The number words of a description (not "one" nor "two", which the texts use
 # as words: "the top one", "one character", "two numbers").
 WORDS = {word: n for n, word in enumerate(COUNT_WORDS, 1) if n > 2} | {"fifty": 50, "once": 1, "twice": 2}
-NUMBER = r"\d[\d,]*\d|\d|\b(?:" + "|".join(WORDS) + r")\b"
+# A number is digits, or groups of three after the first joined by commas
+# (838,457,136); a number of other groups ("83,8457,136") is none.
+NUMBER = r"(?<![\d,])(?:\d{1,3}(?:,\d{3})+|\d+)(?![\d]|,\d)|\b(?:" + "|".join(WORDS) + r")\b"
+# What a text holds that may be a number: a run of digits and commas, whole,
+# which a claim must read as a NUMBER.
+NUMBER_TEXT = r"\d[\d,]*\d|\d|\b(?:" + "|".join(WORDS) + r")\b"
 # What a text says of the output's shape, which package.sh checks word for
 # word: how its lines begin and end, and the empty lines that come first.
 SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:" + "|".join(COUNT_WORDS) + r") empty lines\b"
@@ -258,7 +263,7 @@ def problems_at(program, text, printed, every_sentence=False):
             claimed = any(s < at and start < e for s, e in covered)
             if sentence.strip() and not claimed and sentence.strip() not in known:
                 found.append((start, f"a sentence that no check covers: \"{sentence}\""))
-    for match in re.finditer(NUMBER, text, re.I):
+    for match in re.finditer(NUMBER_TEXT, text, re.I):
         if not any(start <= match.start() and match.end() <= end for start, end in covered):
             context = text[max(0, match.start() - 30):match.end() + 30]
             found.append((match.start(), f"a number that no check covers: {match.group(0)} in \"...{context}...\""))
