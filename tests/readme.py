@@ -361,9 +361,9 @@ class Readme:
                 ran = next((line.strip() for line in f if line.startswith("cmake ")), None)
             after = [b for b in blocks if b.start() > first.end()]
             said = re.split(r"\s*&&\s*", after[0].group(1))[-1] if after else None
-            if said is None or said != ran:
-                self.fail(start + first.start(1), f"\".ci/run runs this command first\": {said}; "
-                          f".ci/run runs {ran} first")
+            if said is None or said != ran:  # at the command
+                self.fail(start + (after[0].start(1) + after[0].group(1).rindex(said) if after else first.start(1)),
+                          f"\".ci/run runs this command first\": {said}; .ci/run runs {ran} first")
         folder = re.search(r"The programs are then in `([^`]*)`", body)
         if folder:
             made = configured.get("binaryDir", "") if configured else ""
@@ -451,6 +451,8 @@ class Readme:
         rows = [
             (r"`(⏎)` marks a line end",
              lambda mark: None if mark == LINE_END else f"the line-end mark is {LINE_END}, not {mark}"),
+            # A failed write's message, and its status, each named at its own line.
+            (r"message such as `([^`]*)` and status \d+", self.failed_message),
             (r"message such as `([^`]*)` and status (\d+)", self.failed_write),
             (r"ends it by (SIG[A-Z0-9]+)", lambda name: texts.signal_rule(self.runs, ["sigpipe"], name)),
             (r"one-line message", lambda: texts.one_line_rule(self.runs, ["full"])),
@@ -472,14 +474,21 @@ class Readme:
             if not any(s <= at and at + len(match.group(0)) <= e for s, e in covered):
                 self.fail(at, f"\"{match.group(0)}\", which no check of tests/readme.py reads")
 
-    def failed_write(self, message, status):
+    def failed_message(self, message):
         message = " ".join(message.split())
         program = message.split(":")[0]
         if program not in self.runs.programs:
             return f"a failed write's message names {program}, which is no program"
-        returned, _, _, stderr, _ = self.runs.run(program, "full")
+        stderr = self.runs.run(program, "full")[3]
         if stderr.decode() != message + "\n":
             return f"a failed write's message is {message!r}; {program} writes {stderr.decode()!r}"
+        return None
+
+    def failed_write(self, message, status):
+        program = " ".join(message.split()).split(":")[0]
+        if program not in self.runs.programs:
+            return None  # the message's own row names it
+        returned = self.runs.run(program, "full")[0]
         if returned != int(status):
             return f"a failed write's status is {status}; {program} ends with {returned}"
         return None
