@@ -35,6 +35,7 @@ PROBES = [
     ("README.md", 33, "--preset test", "--preset sanitize"),       # the command .ci/run runs first
     ("README.md", 36, "build/default/", "build/release/"),         # the programs' folder
     ("README.md", 44, "838,457,136", "83,8457,136"),               # a number's groups of three
+    ("README.md", 46, "the second after", "the third after"),      # an ordinal of the results
     ("README.md", 85, "native `%`", "native `/`"),                 # the operator the code uses
     ("README.md", 101, "write error: No", "write error: Nope"),    # a failed write's message
     ("README.md", 129, "four kinds", "five kinds"),                # the count of the kinds
@@ -70,6 +71,7 @@ PROBES = [
     ("package/statements.txt", 82, "by SIGXFSZ", "by SIGTERM"),            # the second cause
     ("package/statements.txt", 98, '" ***** "', '" **** "'),               # a text a program holds
     ("package/programs.txt", 10, "(31 calls)", "(32 calls)"),              # a count, by claims.py
+    ("package/programs.txt", 10, "adding the first", "adding the second"),  # the factor added
     ("package/programs.txt", 37, "ten decimal", "nine decimal"),           # a number word
 ]
 
@@ -93,7 +95,11 @@ PROGRAM_PROBES = [
     # powmod_rtl and digitmod print their first line alone, so that most
     # programs no longer print their result twice.
     ({"powmod_rtl": '"$0.real" "$@" | head -n 1', "digitmod": '"$0.real" "$@" | head -n 1'},
-     ["README.md:7", "package/README-linux.txt:7"]),
+     ["README.md:7", "package/README-linux.txt:7", "package/programs.txt:27"]),
+    # mulmod prints its first result alone.
+    ({"mulmod": '"$0.real" "$@" | awk \'{ print $1 }\''}, ["README.md:46", "package/programs.txt:12"]),
+    # powmod_ltr ends its output with a line end.
+    ({"powmod_ltr": '"$0.real" "$@"; s=$?; [ $s -eq 0 ] && echo; exit $s'}, ["README.md:56"]),
     # fibmod reads the rest of its input after it ends, so that it takes
     # more than one character.
     ({"fibmod": '"$0.real" "$@"; s=$?; cat >/dev/null; exit $s'},
