@@ -26,7 +26,14 @@ COUNT_WORDS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "
 # The number words of a description (not "one" nor "two", which the texts use
 # as words: "the top one", "one character", "two numbers").
 WORDS = {word: n for n, word in enumerate(COUNT_WORDS, 1) if n > 2} | {"fifty": 50, "once": 1, "twice": 2}
-NUMBER = r"\d[\d,]*\d|\d|\b(?:" + "|".join(WORDS) + r")\b"
+# A number is digits, or groups of three after the first joined by commas
+# (838,457,136); a number of other groups ("83,8457,136") is none.
+NUMBER = r"(?<![\d,])(?:\d{1,3}(?:,\d{3})+|\d+)(?![\d]|,\d)|\b(?:" + "|".join(WORDS) + r")\b"
+# What a text holds that may be a number: a run of digits and commas, whole,
+# which a claim must read as a NUMBER.
+# The ordinals of a description, which a claim reads as numbers too.
+ORDINALS = {"first": 1, "second": 2, "third": 3, "last": -1}
+NUMBER_TEXT = r"\d[\d,]*\d|\d|\b(?:" + "|".join(list(WORDS) + list(ORDINALS)) + r")\b"
 # What a text says of the output's shape, which package.sh checks word for
 # word: how its lines begin and end, and the empty lines that come first.
 SHAPE = re.compile(r"\b(?:two|three) (?:spaces|line ends)\b|\b(?:" + "|".join(COUNT_WORDS) + r") empty lines\b"
@@ -67,6 +74,8 @@ def statements():
 
 def value(token):
     token = token.lower()
+    if token in ORDINALS:
+        return ORDINALS[token]
     return WORDS[token] if token in WORDS else int(token.replace(",", ""))
 
 
@@ -92,7 +101,7 @@ def mulmod_claims(out, text):
     a, b, m = (value(g) for g in stated.groups()) if stated else (0, 0, 1)
     return [
         (rf"({NUMBER}) (?:×|\*|·|x) ({NUMBER}) mod(?:ulo)? ({NUMBER})",
-         lambda x, y, z: None if x * y % z == out[0] == out[1] and x < z
+         lambda x, y, z: None if out[:2] == [x * y % z] * 2 and x < z
          else f"{x} * {y} mod {z} is {x * y % z}; the program prints {out}"),
         (rf"\(({NUMBER}) (?:calls|steps)\)",
          lambda n: None if n == a.bit_length() + 1
@@ -109,6 +118,18 @@ def mulmod_claims(out, text):
          lambda n: None if n == 2 * (m - 1) // m
          else f"a sum of two residues holds {m} at most {2 * (m - 1) // m} times, not {n}"),
         (r"\bat once\b", lambda: None),  # a time, not a count
+        # The factor that the loop adds, and so the other its passes count.
+        (rf"adding the (first|second) factor ({NUMBER}) times",
+         lambda k, n: None if n == (b if k == 1 else a)
+         else f"adding the factor {(a, b)[k - 1]} takes {(b, a)[k - 1]} passes, not {n}"),
+        # The factor that halving takes, and so its calls.
+        (rf"halving the (first|second) factor[^()]*\(({NUMBER}) (?:calls|steps)\)",
+         lambda k, n: None if n == (a, b)[k - 1].bit_length() + 1
+         else f"halving {(a, b)[k - 1]} makes {(a, b)[k - 1].bit_length() + 1} calls, not {n}"),
+        # The two results, the product printed twice: the first before the loop.
+        (r"[Tt]he (first) result (?:shows|is printed) at once, the (second) after",
+         lambda first, second: None if (first, second) == (1, 2) and out.count(out[0]) == 2
+         else f"the results are the first and the second of the {out.count(out[0])} printed"),
     ]
 
 
@@ -144,6 +165,10 @@ def powmod_rtl_claims(out, text):
         (rf"by ({NUMBER}) multiplications",
          lambda n: None if n == exponent
          else f"the plain way makes {exponent} multiplications, not {n}"),
+        # The plain way's result, printed after the first one.
+        (r"prints it below the (first)",
+         lambda k: None if k == 1 and out.count(result) == 2 and out[-1] == result
+         else f"the result {result} is printed {out.count(result)} times"),
     ]
 
 
@@ -247,6 +272,12 @@ def problems_at(program, text, printed, every_sentence=False):
         empty = len(printed) - len(printed.lstrip("\n"))
         if said != empty:
             found.append((match.start(), f"\"{match.group(0)}\": {empty} empty lines come first, not {said}"))
+        covered.append(match.span())
+    # No line end last: the output ends without one.
+    for match in re.finditer(r"\bno line end (last)\b", text):
+        if printed.endswith("\n"):
+            found.append((match.start(1), f"\"{match.group(0)}\": the output ends with a line end"))
+        covered.append(match.span())
     for match in SHAPE.finditer(text):
         covered.append(match.span())
     if every_sentence:
@@ -258,7 +289,7 @@ def problems_at(program, text, printed, every_sentence=False):
             claimed = any(s < at and start < e for s, e in covered)
             if sentence.strip() and not claimed and sentence.strip() not in known:
                 found.append((start, f"a sentence that no check covers: \"{sentence}\""))
-    for match in re.finditer(NUMBER, text, re.I):
+    for match in re.finditer(NUMBER_TEXT, text, re.I):
         if not any(start <= match.start() and match.end() <= end for start, end in covered):
             context = text[max(0, match.start() - 30):match.end() + 30]
             found.append((match.start(), f"a number that no check covers: {match.group(0)} in \"...{context}...\""))

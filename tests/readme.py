@@ -22,6 +22,7 @@ or a double-quoted text that no rule below reads fails; in the section
 PROGRAMS names the programs, separated by commas; each is BUILD_DIR/NAME,
 run through EMULATOR where one is given.
 """
+import json
 import os
 import re
 import sys
@@ -34,6 +35,8 @@ import texts  # noqa: E402
 
 LINE_END = "⏎"
 COUNTS = {word: n for n, word in enumerate(claims.COUNT_WORDS, 1)}
+# The ordinals that the README writes out, the last among them.
+ORDINALS = ["first", "second", "third", "fourth", "fifth", "sixth", "last"]
 # What the checks of the section read: numbers, number words, exit statuses,
 # signal names, and texts in backquotes or double quotes.
 TOKENS = re.compile(r"\d[\d,]*|\b(?:" + "|".join(COUNTS) + r"|fifty|once|twice)\b"
@@ -42,7 +45,7 @@ TOKENS = re.compile(r"\d[\d,]*|\b(?:" + "|".join(COUNTS) + r"|fifty|once|twice)\
 # name (x86-64, loong64) or of a version's minor part (23.04), a number word
 # but "one" (a pronoun as often as a count: "by a plain one"), an exit
 # status, a signal name and a double-quoted text.
-README_TOKENS = re.compile(r"(?<![\w.-])\d+(?:,\d{3})*|\b(?:" + "|".join(list(COUNTS)[1:])
+README_TOKENS = re.compile(r"(?<![\w.-])\d+(?:,\d+)*|\b(?:" + "|".join(list(COUNTS)[1:] + ORDINALS)
                            + r"|fifty|once|twice)\b|\bSIG[A-Z0-9]+\b|\"[^\"]*\"", re.I)
 
 
@@ -292,6 +295,86 @@ class Readme:
                 if number and int(number.group(0)) != n:
                     self.fail(found.start(2) + at.start(), f"{what}: item {n} is numbered {number.group(0)}")
 
+    def preset(self, kind, name):
+        """The preset NAME of KIND ("configure", "build", "workflow") in
+        CMakePresets.json, one that a user may name, with what it inherits
+        filled in below its own; None where there is none."""
+        with open(os.path.join(texts.ROOT, "CMakePresets.json")) as f:
+            presets = {p["name"]: p for p in json.load(f).get(kind + "Presets", [])}
+        found = presets.get(name)
+        if not found or found.get("hidden"):
+            return None
+        merged, chain = {}, [found]
+        while chain:
+            preset = chain.pop(0)
+            merged = {**preset, **merged}
+            inherits = preset.get("inherits", [])
+            chain += [presets[p] for p in ([inherits] if isinstance(inherits, str) else inherits) if p in presets]
+        merged["name"] = name
+        return merged
+
+    def commands(self):
+        """The section of the commands. "The ORDINAL command" is the block
+        that follows it, counted from the first. Each cmake of a block names
+        a preset of CMakePresets.json of its kind, and a build preset builds
+        the configure preset of the cmake before it. "`.ci/run` runs this
+        command first": .ci/run's first cmake is the block's last. "The
+        programs are then in `FOLDER`": the folder of the last block's
+        configure preset."""
+        section = re.search(r"^## \w+ commands\n(.*?)(?=^## )", self.text, re.S | re.M)
+        if not section:
+            self.fail(0, "README.md has no section \"## N commands\", which this check reads")
+            return
+        start, body = section.start(1), section.group(1)
+        blocks = list(re.finditer(r"^```sh\n(.*?)\n```$", body, re.S | re.M))
+        for match in re.finditer(r"\b[Tt]he (\w+) command\b", body):
+            k = sum(b.start() < match.start() for b in blocks)
+            self.covered.append((start + match.start(), start + match.end()))
+            if k >= len(blocks) or ORDINALS[k] != match.group(1).lower():
+                self.fail(start + match.start(1), f"\"the {match.group(1)} command\", which stands "
+                          f"before the block of command {k + 1} of {len(blocks)}")
+        configured = None
+        for block in blocks:
+            configured = None
+            for part in re.split(r"\s*&&\s*", block.group(1)):
+                at = start + block.start(1) + block.group(1).index(part)
+                words = part.split()
+                if words[:1] != ["cmake"]:
+                    continue
+                kind = "build" if "--build" in words else "workflow" if "--workflow" in words else "configure"
+                name = words[words.index("--preset") + 1] if "--preset" in words[:-1] else None
+                preset = self.preset(kind, name) if name else None
+                if not preset:
+                    self.fail(at, f"\"{part}\": CMakePresets.json has no {kind} preset {name} that a user may name")
+                elif kind == "configure":
+                    configured = preset
+                elif kind == "workflow":
+                    steps = [s["name"] for s in preset.get("steps", []) if s.get("type") == "configure"]
+                    configured = self.preset("configure", steps[0]) if steps else None
+                elif not configured or preset.get("configurePreset") != configured["name"]:
+                    self.fail(at, f"\"{part}\" builds the configure preset {preset.get('configurePreset')}, "
+                              f"not {configured['name'] if configured else 'one configured before it'}")
+        first = re.search(r"`\.ci/run` runs\s+this command (first)", body)
+        if first:
+            self.covered.append((start + first.start(), start + first.end()))
+            with open(os.path.join(texts.ROOT, ".ci", "run")) as f:
+                ran = next((line.strip() for line in f if line.startswith("cmake ")), None)
+            after = [b for b in blocks if b.start() > first.end()]
+            said = re.split(r"\s*&&\s*", after[0].group(1))[-1] if after else None
+            if said is None or said != ran:  # at the command
+                self.fail(start + (after[0].start(1) + after[0].group(1).rindex(said) if after else first.start(1)),
+                          f"\".ci/run runs this command first\": {said}; .ci/run runs {ran} first")
+        folder = re.search(r"The programs are then in `([^`]*)`", body)
+        if folder:
+            made = configured.get("binaryDir", "") if configured else ""
+            made = made.replace("${sourceDir}/", "").replace("${presetName}", configured["name"] if configured else "")
+            if folder.group(1).rstrip("/") != made:
+                self.fail(start + folder.start(1), f"the programs in {folder.group(1)}; the command builds in "
+                          f"{made or 'no folder of its configure preset'}")
+        elif blocks:
+            self.fail(start, "the section of the commands does not say \"The programs are then in `FOLDER`\", "
+                      "which this check reads")
+
     def programs(self, build, emulator):
         section = re.search(r"^## The programs\n(.*?)^## ", self.text, re.S | re.M)
         if not section:
@@ -368,6 +451,8 @@ class Readme:
         rows = [
             (r"`(⏎)` marks a line end",
              lambda mark: None if mark == LINE_END else f"the line-end mark is {LINE_END}, not {mark}"),
+            # A failed write's message, and its status, each named at its own line.
+            (r"message such as `([^`]*)` and status \d+", self.failed_message),
             (r"message such as `([^`]*)` and status (\d+)", self.failed_write),
             (r"ends it by (SIG[A-Z0-9]+)", lambda name: texts.signal_rule(self.runs, ["sigpipe"], name)),
             (r"one-line message", lambda: texts.one_line_rule(self.runs, ["full"])),
@@ -389,14 +474,21 @@ class Readme:
             if not any(s <= at and at + len(match.group(0)) <= e for s, e in covered):
                 self.fail(at, f"\"{match.group(0)}\", which no check of tests/readme.py reads")
 
-    def failed_write(self, message, status):
+    def failed_message(self, message):
         message = " ".join(message.split())
         program = message.split(":")[0]
         if program not in self.runs.programs:
             return f"a failed write's message names {program}, which is no program"
-        returned, _, _, stderr, _ = self.runs.run(program, "full")
+        stderr = self.runs.run(program, "full")[3]
         if stderr.decode() != message + "\n":
             return f"a failed write's message is {message!r}; {program} writes {stderr.decode()!r}"
+        return None
+
+    def failed_write(self, message, status):
+        program = " ".join(message.split()).split(":")[0]
+        if program not in self.runs.programs:
+            return None  # the message's own row names it
+        returned = self.runs.run(program, "full")[0]
         if returned != int(status):
             return f"a failed write's status is {status}; {program} ends with {returned}"
         return None
@@ -410,6 +502,7 @@ def main():
     readme = Readme(readme_path, runs)
     readme.opening()
     readme.own_counts()
+    readme.commands()
     readme.releases()
     readme.programs(build, emulator)
     readme.anywhere()

@@ -5,9 +5,12 @@ TABLE):
 
   cost_tables.py LOWER HIGHER PROCESSORS DEBIAN
 
-In LOWER, every figure of a table's shipped rows is 0.01 below its own, and
-of its other rows 99.00: a turn that costs what its table says is then
-slower than the best shipped row on every core. In HIGHER, every figure is
+In LOWER, on each core of a table one shipped row's figure is 0.01 below
+its own, and every other figure 99.00: a turn that costs what its table
+says is then slower than the best shipped row on every core. Where a table
+has several shipped rows, the row lowered turns with the core (the first row
+on the first core, the second on the second, and on), so that a check that
+reads one row alone, or the worst, passes some core. In HIGHER, every figure is
 99.00: only the processor's "most" then bounds the first core. In
 PROCESSORS, the most of DEBIAN's row (its debian column) is 0.50, below any
 turn, and of every other row 99.00.
@@ -26,14 +29,26 @@ FIGURE = re.compile(r"\b\d+\.\d+\b")
 
 
 def lower(text):
-    """TEXT with the shipped rows' figures 0.01 lower, and the others 99.00."""
-    lines = []
-    for line in text.splitlines(keepends=True):
+    """TEXT with, on each core, one shipped row's figure 0.01 lower, and
+    every other figure 99.00. Core K lowers shipped row K, counted round the
+    table's shipped rows."""
+    lines = text.splitlines(keepends=True)
+    shipped = []  # the indexes of one table's shipped rows
+    for at, line in enumerate(lines + ["<!-- end"]):
         if line.startswith(f"| {SHIPPED}"):
-            line = FIGURE.sub(lambda m: f"{float(m.group(0)) - 0.01:.2f}", line)
+            shipped.append(at)
+        elif not line.startswith("| ") and shipped:
+            for k, row in enumerate(shipped):
+                cells = lines[row].split("|")
+                # The cells: "", the loop, "instructions, passes", then a figure a core.
+                for core in range(3, len(cells) - 1):
+                    figure = float(cells[core])
+                    own = (core - 3 - k) % len(shipped) == 0
+                    cells[core] = f" {figure - 0.01:.2f} " if own else " 99.00 "
+                lines[row] = "|".join(cells)
+            shipped = []
         elif line.startswith("| "):
-            line = FIGURE.sub("99.00", line)
-        lines.append(line)
+            lines[at] = FIGURE.sub("99.00", line)
     return "".join(lines)
 
 
