@@ -31,9 +31,11 @@
 #                                    nothing more is printed
 #   two-chars      -                 two characters on a pipe held open: the program takes the
 #                                    first and ends; a second run on the same pipe takes the
-#                                    second and ends
+#                                    second and ends; all of it again with arguments
 #   cr-then-char   -                 the same with a CR first, which a Windows C runtime in
 #                                    text mode would take together with the character after it
+#   cr-lf          -                 the same with CR LF, which Enter gives on Windows: the
+#                                    first run takes the CR, the second the LF
 #   lone-cr        -                 a CR alone on a pipe held open: the program takes it and
 #                                    ends, waiting for no second byte
 #   terminal       python3,linux     standard output a pseudo-terminal: the exact output (LF as
@@ -116,6 +118,8 @@ fi
 shift
 command=("$@")
 timeout=${E2E_TIMEOUT:-30}
+# Arguments, which every program ignores.
+ignored_arguments=(--help -x 42 "two words" '')
 
 [[ -n ${expected_output[$name]+set} ]] || {
   echo "no expected output for '$name' in expected.sh" >&2
@@ -163,6 +167,16 @@ expect_file() {  # what, expected-file, actual-file
 
 expect_status() {  # expected, actual
   [[ $2 -eq $1 ]] || fail "exit status $2, expected $1"
+}
+
+# The same for a run under timeout(1), which ends one that outlives the
+# time-out with 124 (or 137, killed).
+expect_bounded() {  # expected, actual
+  if [[ $2 -eq 124 || $2 -eq 137 ]]; then
+    fail "the program did not end within ${timeout} s (it waits for more than one character?)"
+  else
+    expect_status "$1" "$2"
+  fi
 }
 
 # Starts a console as a person sees it: a tmux pane of 100 by 24 that runs
@@ -237,7 +251,7 @@ render "${expected_output[$name]}" "$work/expected"
 case $check in
   eof | arguments)
     args=()
-    [[ $check == arguments ]] && args=(--help -x 42 "two words" '')
+    [[ $check == arguments ]] && args=("${ignored_arguments[@]}")
     "${command[@]}" "${args[@]}" </dev/null >"$work/stdout" 2>"$work/stderr"
     expect_status 0 $?
     expect_file "standard output" "$work/expected" "$work/stdout"
@@ -295,28 +309,34 @@ case $check in
     expect_silent_stderr
     ;;
 
-  two-chars | cr-then-char | lone-cr)
+  two-chars | cr-then-char | cr-lf | lone-cr)
     case $check in
       two-chars) input='xy' runs=(first second) ;;
       cr-then-char) input='\ry' runs=(first second) ;;
+      cr-lf) input='\r\n' runs=(first second) ;;
       lone-cr) input='\r' runs=(first) ;;
     esac
+    # Once without arguments and once with, which must not change the read.
     mkfifo "$work/stdin"
-    exec 3<>"$work/stdin"  # holds the pipe open, for writing and reading
-    printf '%b' "$input" >&3
-    for run in "${runs[@]}"; do
-      "${command[@]}" <"$work/stdin" >"$work/stdout" 2>"$work/stderr" &
-      pid=$!
-      if wait_for_exit "$pid"; then
-        expect_status 0 "$status"
-      else
-        fail "the $run run did not end within ${timeout} s (it waits for a byte it should not need, or an earlier run took it)"
-      fi
-      pid=
-      expect_file "standard output of the $run run" "$work/expected" "$work/stdout"
-      expect_silent_stderr
+    for given in none some; do
+      args=()
+      [[ $given == some ]] && args=("${ignored_arguments[@]}")
+      exec 3<>"$work/stdin"  # holds the pipe open, for writing and reading
+      printf '%b' "$input" >&3
+      for run in "${runs[@]}"; do
+        "${command[@]}" "${args[@]}" <"$work/stdin" >"$work/stdout" 2>"$work/stderr" &
+        pid=$!
+        if wait_for_exit "$pid"; then
+          expect_status 0 "$status"
+        else
+          fail "the $run run ($given arguments) did not end within ${timeout} s (it waits for a byte it should not need, or an earlier run took it)"
+        fi
+        pid=
+        expect_file "standard output of the $run run ($given arguments)" "$work/expected" "$work/stdout"
+        expect_silent_stderr
+      done
+      exec 3>&-
     done
-    exec 3>&-
     ;;
 
   terminal)
@@ -515,36 +535,39 @@ case $check in
       # shellcheck disable=SC2206  # each setting is one or two assignments
       traced=(env -u LC_ALL -u LANG -u LANGUAGE -u LOCPATH $setting
         strace -f -qq -o "$work/log" -- "${command[@]}")
+      # Each run is bounded: one that outlives the time-out is killed, with
+      # strace, and fails as such (status 124 or 137).
+      bounded=(timeout -k 2 "$timeout" "${traced[@]}")
       for streams in file pipe null terminal console full; do
         rm -f "$work/log"
         case $streams in
           file)  # standard input /dev/null, standard output a file
-            "${traced[@]}" </dev/null >"$work/stdout" 2>"$work/stderr"
-            expect_status 0 $?
+            "${bounded[@]}" </dev/null >"$work/stdout" 2>"$work/stderr"
+            expect_bounded 0 $?
             expect_file "standard output ($setting, $streams)" "$work/expected" "$work/stdout"
             ;;
           pipe)  # both pipes, a character waiting on standard input
-            printf 'x' | "${traced[@]}" 2>"$work/stderr" | cat >"$work/stdout"
-            expect_status 0 "${PIPESTATUS[1]}"
+            printf 'x' | "${bounded[@]}" 2>"$work/stderr" | cat >"$work/stdout"
+            expect_bounded 0 "${PIPESTATUS[1]}"
             expect_file "standard output ($setting, $streams)" "$work/expected" "$work/stdout"
             ;;
           null)  # standard input a file, standard output /dev/null
-            "${traced[@]}" <"$work/one_character" >/dev/null 2>"$work/stderr"
-            expect_status 0 $?
+            "${bounded[@]}" <"$work/one_character" >/dev/null 2>"$work/stderr"
+            expect_bounded 0 $?
             ;;
           terminal)  # standard output a pseudo-terminal, standard input a pipe
             python3 "$here/terminal.py" screen "$work/screen" "$(file_size "$work/expected")" \
               "$timeout" -- "${traced[@]}" 2>"$work/stderr"
-            expect_status 0 $?
+            expect_bounded 0 $?
             ;;
           console)  # both a terminal, as script(1) gives them; a character typed
             printf -v line '%q ' "${traced[@]}"
-            printf 'x' | script -qec "$line" /dev/null >/dev/null 2>"$work/stderr"
-            expect_status 0 "${PIPESTATUS[1]}"
+            printf 'x' | timeout -k 2 "$timeout" script -qec "$line" /dev/null >/dev/null 2>"$work/stderr"
+            expect_bounded 0 "${PIPESTATUS[1]}"
             ;;
           full)  # standard output /dev/full: the failed write's diagnostic
-            "${traced[@]}" </dev/null >/dev/full 2>"$work/stderr"
-            expect_status 1 $?
+            "${bounded[@]}" </dev/null >/dev/full 2>"$work/stderr"
+            expect_bounded 1 $?
             expect_write_error "No space left on device"
             ;;
         esac

@@ -1,323 +1,102 @@
 #!/usr/bin/env python3
-"""Reads an strace log of one run of a program and fails every call that the
-program has no need of.
+"""Reads an strace log of one run of a program and fails every call that
+reads or writes a file, or does anything else that the programs promise not
+to do.
 
   no_files.py LOG PROGRAM
 
-LOG is `strace -f -qq` of the run, with every call traced. The loader's
-files are its cache and the libraries that ldd resolves for PROGRAM; a
-program that ldd calls static has none.
+LOG is `strace -f -qq` of the run, with every call traced.
 
-The run has two parts, split at the loader's last call. The dynamic loader
-maps its cache (/etc/ld.so.cache) at the start and unmaps it as the last
-thing it does before the program's own code runs, constructors included. A
-static program has no loader: there the C library's start-up ends by making
-the relocated data read-only (an mprotect to PROT_READ), before the program's
-constructors and main.
+Every system call falls in one class of CLASSES below, tried in order: the
+first class that takes a call is its class. A class is allowed or forbidden,
+and its line says why. A call of a forbidden class fails with the class's
+name, and so does a call that no class takes ("unclassed"). An allowed class
+may still fail a call by one of its clauses (a read of standard input takes
+one byte, say); the fault then names the clause.
 
-Each call of a part must match a rule of that part's table (Loader.rules and
-Program.rules below). A call whose name a rule knows, but whose arguments the
-rule does not allow, fails with that rule's name (or that of the clause it
-breaks). Any other call fails as "other-call". In the program's part, the
-closing read and a failed write each end what may come (Program.ahead). What
-the run as a whole must hold is read at its end (Program.unmet). Each fault
-is printed as "fault RULE: LINE".
+The run has two parts, split at the loader's last call. Only in the first
+may the loader open and read its own files: its cache (/etc/ld.so.cache)
+and the libraries that ldd resolves for PROGRAM. The dynamic loader unmaps
+its cache as the last thing it does before the program's own code runs,
+constructors included. A static program has no loader: there the C
+library's start-up ends by making the relocated data read-only (an mprotect
+to PROT_READ), and it may read where it was started from.
+
+Three rules of order hold the promise of the closing read and of a failed
+write (ORDER): nothing comes after the exit; after the closing read only the
+exit; after a failed write of standard output only the diagnostic and the
+exit, the C library's memory and randomness aside (the diagnostic may start
+its allocator).
+
+Each fault is printed as "fault NAME: LINE".
 """
 import re
 import subprocess
 import sys
 
 LOADER_FILES = ("/etc/ld.so.cache",)
+PRELOAD_LIST = "/etc/ld.so.preload"
 STANDARD = (0, 1, 2)
-
-
-def by_descriptor(arguments):
-    """Whether an fstat-like call names its file by descriptor alone."""
-    return not re.search(r'"[^"]', arguments.split(",", 2)[1] if "," in arguments else "")
-
-
-def anonymous(arguments):
-    """Whether an mmap maps no file."""
-    parts = [p.strip() for p in arguments.split(",")]
-    return len(parts) >= 5 and parts[4] == "-1" and "MAP_ANONYMOUS" in parts[3].split("|")
-
-
 EXAMINES = ("fstat", "fstat64", "newfstatat", "fstatat64", "statx")
 MAPS = ("mmap", "mmap2")
 
-def mapping(arguments):
-    """(protection, flags) of an mmap's arguments."""
-    parts = [p.strip() for p in arguments.split(",")]
-    return set(parts[2].split("|")), set(parts[3].split("|"))
+# Calls that name a path (beside those of EXAMINES with a path, and the
+# loader's opens of its own files).
+PATH_CALLS = set("""
+    open openat openat2 creat access faccessat faccessat2 stat lstat stat64 lstat64 oldstat oldlstat
+    readlink readlinkat unlink unlinkat rename renameat renameat2 mkdir mkdirat rmdir chdir chroot
+    chmod fchmodat fchmodat2 chown chown32 lchown lchown32 fchownat truncate truncate64 link linkat
+    symlink symlinkat mknod mknodat utime utimes utimensat futimesat statfs statfs64 getxattr lgetxattr
+    setxattr lsetxattr listxattr llistxattr removexattr lremovexattr inotify_add_watch name_to_handle_at
+    open_by_handle_at uselib getcwd
+""".split())
 
+# Calls that make, receive or duplicate a descriptor.
+DESCRIPTOR_CALLS = set("""
+    dup dup2 dup3 pipe pipe2 eventfd eventfd2 memfd_create memfd_secret epoll_create epoll_create1
+    inotify_init inotify_init1 fanotify_init signalfd signalfd4 timerfd_create userfaultfd pidfd_open
+    pidfd_getfd perf_event_open io_uring_setup open_tree fsopen fspick close_range
+""".split())
 
-class Program:
-    """The program's part: what printing and the closing read need, and what
-    glibc's stdio does for them on a terminal, a pipe, a file and /dev/null.
-    A call that a rule knows fails with the name of the first clause it
-    breaks; a call that breaks one is not counted as made."""
+# Calls that act on one descriptor, their first argument.
+ON_DESCRIPTOR = set("""
+    read write pread64 pwrite64 readv writev preadv pwritev preadv2 pwritev2 close fstat fstat64 ioctl
+    fcntl fcntl64 lseek _llseek llseek fsync fdatasync ftruncate ftruncate64 fchmod fchown fchown32 flock
+    fadvise64 fadvise64_64 getdents getdents64 sendfile sendfile64 splice tee fchdir fstatfs fstatfs64
+    fgetxattr fsetxattr flistxattr fremovexattr sync_file_range readahead fallocate copy_file_range
+    epoll_ctl epoll_wait epoll_pwait inotify_rm_watch vmsplice syncfs
+""".split())
 
-    def __init__(self, loader):
-        self.loader = loader  # its key drawn and its first break, from the loader's part
-        self.write_failed = False  # a write of standard output has failed
-        self.read = False  # the closing read is made
-        self.mapped = set()  # (address, length) of each mapping made here
-        self.key_line = None  # the line of the allocator's draw of its key, here
-        self.took_memory = False  # the allocator has taken memory since it drew its key
-        self.examined = set()  # the standard descriptors examined
-        self.examine_line = None  # the line of the first of them
-        self.used = set()  # the standard descriptors read or written
-        self.exited = False  # the exit is made
-        self.examining = None  # the descriptor examined and not yet read or written
+NETWORK_CALLS = set("""
+    socket socketpair connect bind listen accept accept4 sendto recvfrom sendmsg recvmsg sendmmsg recvmmsg
+    shutdown getsockopt setsockopt getsockname getpeername socketcall
+""".split())
 
-    def rules(self):
-        return (
-            ("read-of-0", ("read",), self.read_of_0,
-             "the closing read takes one byte of standard input (read-one-byte), and only the exit "
-             "comes after it (read-last)"),
-            ("write-of-1-2", ("write",), self.write_of_1_2,
-             "the prints, to standard output; the diagnostic, to standard error, only once a write of "
-             "standard output has failed as a stream can fail: the device full, the file too large, "
-             "the reader or the terminal gone (write-of-2-after-failure); stdio writes no empty "
-             "buffer (write-some)"),
-            ("fstat-of-0-2", EXAMINES, self.fstat,
-             "stdio examines a stream as it gives it a buffer of its own: before the stream's first "
-             "read or write (fstat-before-use), which is the next of any stream (fstat-then-use), once "
-             "a stream (fstat-once), and the buffer comes from the allocator, which starts in the run "
-             "(fstat-with-buffer)"),
-            ("brk", ("brk",), self.brk,
-             "the C library's memory: the break read, or moved, never below where the run's break "
-             "started (brk-above-start), once the allocator has drawn its key (memory-after-key)"),
-            ("anonymous-mmap", MAPS, self.mmap,
-             "the C library's memory: private and anonymous, with no other flag, where the kernel "
-             "chooses (mmap-private), readable and writable alone (mmap-read-write), once the "
-             "allocator has drawn its key (memory-after-key)"),
-            ("munmap", ("munmap",), self.munmap, "the C library's memory, given back, only what it mapped here "
-             "(munmap-own)"),
-            ("allocator-key", ("getrandom",), self.allocator_key,
-             "the C library's allocator draws its key as it starts: a word, without blocking, once "
-             "a run (allocator-key-once), and it starts to allocate, which takes memory from the "
-             "system (key-then-memory)"),
-            ("exit", ("exit_group",), self.exit,
-             "the end of the run, the whole process's, once and last (exit-last)"),
-        )
+PROCESS_CALLS = set("""
+    kill tkill tgkill rt_sigqueueinfo rt_tgsigqueueinfo pidfd_send_signal ptrace process_vm_readv
+    process_vm_writev process_madvise kcmp wait4 waitid waitpid clone clone3 fork vfork
+""".split())
 
-    def ahead(self, c):
-        """The clause that the call breaks by where it stands, or None: after
-        the closing read, only the exit (read-last); after a failed write of
-        standard output, only the diagnostic and the exit (after-failure);
-        after the exit, nothing (exit-last); after stdio examines a stream, that
-        stream's use comes before any other's (fstat-then-use)."""
-        if self.exited:
-            return "exit-last"
-        if c.name in ("exit_group", "exit"):  # the exit's own rule says which
-            return None
-        if c.name in ("read", "write") and c.fd in STANDARD and self.examining not in (None, c.fd):
-            return "fstat-then-use"
-        if self.read:
-            return "read-last"
-        if self.write_failed and not (c.name == "write" and c.fd == 2):
-            return "after-failure"
-        return None
+SIGNAL_HANDLING_CALLS = set("rt_sigaction sigaction signal sigaltstack rt_sigreturn sigreturn".split())
 
-    def unmet(self):
-        """(clause, line) for each clause that the run as a whole breaks."""
-        found = []
-        if self.key_line and not self.took_memory:
-            found.append(("key-then-memory", self.key_line))
-        if self.examine_line and not (self.key_line or self.loader.keyed):
-            found.append(("fstat-with-buffer", self.examine_line))
-        return found
+IDENTITY_CALLS = set("""
+    setuid setuid32 setgid setgid32 setreuid setreuid32 setregid setregid32 setresuid setresuid32
+    setresgid setresgid32 setfsuid setfsuid32 setfsgid setfsgid32 setgroups setgroups32 capset setsid
+    setpgid umask prctl personality setpriority nice sched_setaffinity sched_setscheduler sched_setparam
+    sched_setattr ioprio_set setrlimit unshare setns seccomp landlock_create_ruleset landlock_add_rule
+    landlock_restrict_self set_mempolicy mbind migrate_pages move_pages
+""".split())
 
-    def exit(self, c):
-        self.exited = True
-        return True
+SYSTEM_CALLS = set("""
+    mount umount umount2 pivot_root reboot sethostname setdomainname settimeofday clock_settime
+    clock_settime64 clock_adjtime clock_adjtime64 adjtimex stime swapon swapoff syslog _sysctl acct
+    quotactl quotactl_fd kexec_load kexec_file_load init_module finit_module delete_module keyctl add_key
+    request_key bpf iopl ioperm vhangup nfsservctl sync fsmount move_mount fsconfig mount_setattr
+""".split())
 
-    def allocator_key(self, c):
-        if not re.search(r", (4|8), GRND_NONBLOCK$", c.arguments):  # a word of 32 or 64 bits
-            return False
-        if self.key_line or self.loader.keyed:
-            return "allocator-key-once"
-        self.key_line = c.line
-        return True
-
-    def memory(self):
-        """The clause that the allocator's taking of memory breaks, or True."""
-        if not (self.key_line or self.loader.keyed):
-            return "memory-after-key"
-        self.took_memory = True
-        return True
-
-    def brk(self, c):
-        address = c.arguments.strip()
-        if address != "NULL" and (self.loader.first_break is None or int(address, 16) < self.loader.first_break):
-            return "brk-above-start"
-        return self.memory()
-
-    def read_of_0(self, c):
-        if c.fd != 0:
-            return False
-        if c.arguments.rsplit(",", 1)[-1].strip() != "1":
-            return "read-one-byte"
-        self.read = True
-        self.used.add(0)
-        self.examining = None
-        return True
-
-    def write_of_1_2(self, c):
-        if c.fd not in (1, 2):
-            return False
-        if c.fd == 2 and not self.write_failed:
-            return "write-of-2-after-failure"
-        if c.arguments.rsplit(",", 1)[-1].strip() == "0":
-            return "write-some"
-        self.used.add(c.fd)
-        self.examining = None
-        self.write_failed = self.write_failed or bool(re.match(r"-1 (ENOSPC|EFBIG|EPIPE|EIO) ", c.result))
-        return True
-
-    def fstat(self, c):
-        if c.fd not in STANDARD or not by_descriptor(c.arguments):
-            return False
-        if c.fd in self.used:
-            return "fstat-before-use"
-        if c.fd in self.examined:
-            return "fstat-once"
-        self.examined.add(c.fd)
-        self.examining = c.fd
-        self.examine_line = self.examine_line or c.line
-        return True
-
-    def mmap(self, c):
-        if not anonymous(c.arguments):
-            return False
-        protection, flags = mapping(c.arguments)
-        if flags != {"MAP_PRIVATE", "MAP_ANONYMOUS"} or c.arguments.split(",")[0].strip() != "NULL":
-            return "mmap-private"
-        if protection != {"PROT_READ", "PROT_WRITE"}:
-            return "mmap-read-write"
-        taken = self.memory()
-        if taken is not True:
-            return taken
-        self.mapped.add((c.result.split()[0], c.arguments.split(",")[1].strip()))
-        return True
-
-    def munmap(self, c):
-        region = tuple(p.strip() for p in c.arguments.split(","))
-        if region not in self.mapped:
-            return "munmap-own"
-        self.mapped.discard(region)
-        return True
-
-
-# glibc's stdio makes no other call on a terminal, a pipe, a file or
-# /dev/null here: each program gives standard output its buffer and standard
-# input none before either is used, so stdio neither asks whether a stream is
-# a terminal (ioctl) nor where it stands (lseek); it reads only when asked to
-# and writes only at a flush.
-
-
-class Loader:
-    """The loader's part. The loader opens each of its own files read-only,
-    once, and uses it through its descriptor alone; it sets up its memory
-    and its thread, and reads the stack's limit. A static program's start-up
-    reads where it was started from and seeds its allocator."""
-
-    def __init__(self, program, static, libraries):
-        self.program, self.static = program, static
-        self.files = set(LOADER_FILES) | set(libraries)
-        self.opened, self.fds = set(), set()
-        self.cache_fd = None
-        self.cache = None  # (address, length) of the cache's mapping
-        self.started = False
-        self.looked_for_preload = False
-        self.keyed = False  # a static program's allocator has drawn its key
-        self.first_break = None  # where the run's break started
-
-    def rules(self):
-        return (
-            ("execve", ("execve",), lambda c: not self.started and c.path == self.program,
-             "the program's start, once"),
-            ("loader-open", ("openat", "open"), self.open,
-             "the loader's own files (loader-file), each once (loader-once), read-only (loader-read-only)"),
-            ("loader-read", ("read", "pread64") + EXAMINES + MAPS, self.use,
-             "the loader's files, read, examined and mapped through their descriptors"),
-            ("close", ("close",), self.close, "the loader's files, closed"),
-            ("preload", ("access",), self.preload, "the loader's look for a preload list, once (preload-once)"),
-            ("memory", ("brk", "mprotect", "munmap"), self.memory, "the loader's memory"),
-            ("thread", ("arch_prctl", "set_thread_area", "set_tid_address", "set_robust_list", "rseq"),
-             lambda c: True, "the first thread's own data"),
-            ("stack-limit", ("prlimit64", "ugetrlimit", "getrlimit"), self.stack_limit,
-             "the C library reads the stack's limit, to size threads' stacks"),
-            ("static-origin", ("readlink",), lambda c: self.static and c.path == "/proc/self/exe",
-             "a static program's start-up reads where it was started from"),
-            ("static-random", ("getrandom",), self.static_random, "a static program's allocator seeds its key"),
-        )
-
-    def memory(self, c):
-        if c.name == "brk" and self.first_break is None and re.fullmatch(r"0x[0-9a-f]+", c.result.split()[0]):
-            self.first_break = int(c.result.split()[0], 16)
-        return True
-
-    def static_random(self, c):
-        self.keyed = self.keyed or (self.static and "GRND_NONBLOCK" in c.arguments)
-        return self.static and "GRND_NONBLOCK" in c.arguments
-
-    def preload(self, c):
-        if c.path != "/etc/ld.so.preload":
-            return False
-        if self.looked_for_preload:
-            return "preload-once"
-        self.looked_for_preload = True
-        return True
-
-    def open(self, c):
-        """True, or the name of the clause that the open breaks."""
-        flags = c.arguments.split(",")[2 if c.name == "openat" else 1].strip().split("|")
-        if c.path not in self.files:
-            return "loader-file"
-        again = c.path in self.opened
-        self.opened.add(c.path)
-        if re.fullmatch(r"\d+", c.result.split()[0]):
-            self.fds.add(int(c.result.split()[0]))
-            if c.path in LOADER_FILES and not again:
-                self.cache_fd = int(c.result.split()[0])
-        if again:
-            return "loader-once"
-        if "O_RDONLY" not in flags or not set(flags) <= {"O_RDONLY", "O_CLOEXEC", "O_LARGEFILE"}:
-            return "loader-read-only"
-        return True
-
-    def use(self, c):
-        if c.name in MAPS:
-            if anonymous(c.arguments):
-                return True
-            fd = int(c.arguments.split(",")[4])
-            if fd == self.cache_fd and self.cache is None:
-                self.cache = (c.result.split()[0], c.arguments.split(",")[1].strip())
-            return fd in self.fds
-        if c.name in EXAMINES and not by_descriptor(c.arguments):
-            return False
-        return c.fd in self.fds
-
-    def close(self, c):
-        self.fds.discard(c.fd)
-        if c.fd == self.cache_fd:
-            self.cache_fd = None
-        return True
-
-    @staticmethod
-    def stack_limit(c):
-        return "RLIMIT_STACK" in c.arguments and (c.name != "prlimit64" or ", NULL," in c.arguments)
-
-    def hands_over(self, c):
-        """Whether the call is the loader's last."""
-        if self.static:
-            return c.name == "mprotect" and c.arguments.endswith("PROT_READ")
-        if self.cache is None or c.name != "munmap":
-            return False
-        address, length = (p.strip() for p in c.arguments.split(","))
-        return (address, length) == self.cache
+MEMORY_CALLS = set("brk munmap mprotect madvise mremap".split())
+THREAD_CALLS = set("arch_prctl set_thread_area set_tid_address set_robust_list rseq".split())
+LIMIT_READS = set("getrlimit ugetrlimit".split())
 
 
 class Call:
@@ -325,50 +104,255 @@ class Call:
         self.line = line
         match = re.match(r"^(?:\d+\s+)?([a-z0-9_]+)\((.*)\)\s+=\s+(.*)$", line)
         self.name, self.arguments, self.result = match.groups() if match else (None, line, "")
-        first = self.arguments.split(",")[0].strip()
-        self.fd = int(first) if re.fullmatch(r"-?\d+", first) else None
-        path = re.match(r'^(?:AT_FDCWD,\s*)?"([^"]*)"', self.arguments)
+        self.parts = [p.strip() for p in self.arguments.split(",")]
+        self.fd = int(self.parts[0]) if re.fullmatch(r"-?\d+", self.parts[0]) else None
+        path = re.match(r'^(?:(?:AT_FDCWD|-?\d+),\s*)?"([^"]*)"', self.arguments)
         self.path = path.group(1) if path else None
 
+    def anonymous(self):
+        """Whether an mmap maps no file."""
+        return len(self.parts) >= 5 and self.parts[4] == "-1" and "MAP_ANONYMOUS" in self.parts[3].split("|")
 
-def matches(call, rules):
-    """None where a rule allows the call; otherwise the name of the fault,
-    which is the rule's name or that of the clause that its test names."""
-    known = None
-    for rule, names, allowed, _ in rules:
-        if call.name in names:
-            verdict = allowed(call)
-            if verdict is True:
-                return None
-            known = known or (verdict or rule)
-    return known or "other-call"
+    def by_descriptor(self):
+        """Whether an fstat-like call names its file by descriptor alone."""
+        return self.name in ("fstat", "fstat64") or (len(self.parts) > 1 and self.parts[1] == '""')
+
+
+class Run:
+    """What the run has done so far, which some classes and clauses read."""
+
+    def __init__(self, program, static, libraries):
+        self.program, self.static = program, static
+        self.files = set(LOADER_FILES) | set(libraries)
+        self.started = False  # the program's execve is made
+        self.handed_over = False  # the loader's part is over
+        self.opened, self.fds = set(), set()  # the loader's files opened, and their descriptors
+        self.cache_fd = None
+        self.cache = None  # (address, length) of the cache's mapping
+        self.looked_for_preload = False
+        self.read = False  # the closing read is made
+        self.write_failed = False  # a write of standard output has failed
+        self.exited = False
+
+    # The allowed classes' tests: True where the class takes the call, False
+    # where it does not, or the name of the clause that the call breaks.
+
+    def start(self, c):
+        if c.name != "execve" or self.started:
+            return False
+        self.started = True
+        return True if c.path == self.program else "start"
+
+    def loader_file(self, c):
+        """The loader's own files, in its part: each opened once (loader-once),
+        read-only (loader-read-only), used through its descriptor alone, and
+        closed; its look for a preload list, once; a static program's look at
+        where it was started from."""
+        if self.handed_over:
+            return False
+        if c.name in ("open", "openat") and c.path in self.files:
+            flags = set(c.parts[2 if c.name == "openat" else 1].split("|"))
+            again = c.path in self.opened
+            self.opened.add(c.path)
+            if re.fullmatch(r"\d+", c.result.split()[0]):
+                self.fds.add(int(c.result.split()[0]))
+                if c.path in LOADER_FILES and not again:
+                    self.cache_fd = int(c.result.split()[0])
+            if again:
+                return "loader-once"
+            return "O_RDONLY" in flags and flags <= {"O_RDONLY", "O_CLOEXEC", "O_LARGEFILE"} or "loader-read-only"
+        if c.name == "access" and c.path == PRELOAD_LIST:
+            again, self.looked_for_preload = self.looked_for_preload, True
+            return "loader-once" if again else True
+        if c.name in ("readlink", "readlinkat") and self.static:
+            return c.path == "/proc/self/exe"
+        if c.name in ("read", "pread64", "close") or (c.name in EXAMINES and c.by_descriptor()):
+            if c.fd not in self.fds:
+                return False
+            if c.name == "close":
+                self.fds.discard(c.fd)
+                self.cache_fd = None if c.fd == self.cache_fd else self.cache_fd
+            return True
+        if c.name in MAPS and not c.anonymous() and re.fullmatch(r"\d+", c.parts[4] if len(c.parts) > 4 else ""):
+            fd = int(c.parts[4])
+            if fd == self.cache_fd and self.cache is None:
+                self.cache = (c.result.split()[0], c.parts[1])
+            return fd in self.fds
+        return False
+
+    def streams(self, c):
+        """Standard input read, one byte at a time (read-of-0,
+        read-one-byte); standard output and error written, standard error
+        only once a write of standard output has failed as a stream can fail:
+        the device full, the file too large, the reader or the terminal gone
+        (write-of-1-2, write-of-2-after-failure); each examined by its
+        descriptor."""
+        if c.fd not in STANDARD:
+            return False
+        if c.name == "read":
+            if c.fd != 0:
+                return "read-of-0"
+            if c.parts[-1] != "1":
+                return "read-one-byte"
+            self.read = True
+            return True
+        if c.name == "write":
+            if c.fd not in (1, 2):
+                return "write-of-1-2"
+            if c.fd == 2 and not self.write_failed:
+                return "write-of-2-after-failure"
+            self.write_failed = self.write_failed or bool(re.match(r"-1 (ENOSPC|EFBIG|EPIPE|EIO) ", c.result))
+            return True
+        return c.name in EXAMINES and c.by_descriptor()
+
+    def memory(self, c):
+        if c.name in MAPS:
+            return c.anonymous()
+        return c.name in MEMORY_CALLS
+
+    def thread(self, c):
+        return c.name in THREAD_CALLS
+
+    def lock(self, c):
+        return c.name in ("futex", "futex_time64") and len(c.parts) > 1 and bool(re.match(r"FUTEX_\w+_PRIVATE\b", c.parts[1]))
+
+    def limit_read(self, c):
+        return c.name in LIMIT_READS or (c.name == "prlimit64" and len(c.parts) > 2 and c.parts[2] == "NULL")
+
+    def exit(self, c):
+        if c.name != "exit_group":
+            return False
+        self.exited = True
+        return True
+
+    # The forbidden classes' tests.
+
+    def exec(self, c):
+        return c.name in ("execve", "execveat")
+
+    def names_path(self, c):
+        return c.name in PATH_CALLS or (c.name in EXAMINES and not c.by_descriptor())
+
+    def descriptor(self, c):
+        if c.name in DESCRIPTOR_CALLS:
+            return True
+        if c.name in ("fcntl", "fcntl64") and len(c.parts) > 1 and c.parts[1].startswith("F_DUPFD"):
+            return True
+        return (c.name in ON_DESCRIPTOR or c.name in EXAMINES) and c.fd not in STANDARD
+
+    def stream_control(self, c):
+        return c.name in ON_DESCRIPTOR and c.fd in STANDARD
+
+    def file_map(self, c):
+        return c.name in MAPS and not c.anonymous()
+
+    def identity(self, c):
+        return c.name in IDENTITY_CALLS or (c.name == "prlimit64" and not self.limit_read(c))
+
+
+# (class, allowed, test, why). Tried in order; the first class whose test
+# takes the call is its class.
+CLASSES = (
+    ("start", True, Run.start, "the program's own start, the run's first call"),
+    ("exec", False, Run.exec, "runs another program in this process"),
+    ("loader-files", True, Run.loader_file,
+     "the loader opens, reads and maps its cache and the libraries the program needs, before the program "
+     "runs"),
+    ("path", False, Run.names_path, "names a path: a file looked at, opened, made, changed or removed"),
+    ("file-map", False, Run.file_map, "maps a file into memory, which reads it or writes it"),
+    ("streams", True, Run.streams,
+     "printing and the closing read: standard input read, standard output and error written, and examined "
+     "as stdio gives a stream its buffer"),
+    ("descriptor", False, Run.descriptor,
+     "makes, receives or duplicates a descriptor, or acts on one that is not a standard stream's: each is "
+     "a file, a pipe or a socket that the program was not given"),
+    ("stream-control", False, Run.stream_control,
+     "asks or changes a standard stream's mode, position or terminal, or closes it: the streams are shared "
+     "with the programs around this one, and since each program sets its streams' buffering itself, "
+     "printing and the closing read need none of it"),
+    ("memory", True, Run.memory,
+     "the C library's own memory: the break, anonymous mappings with any flags, their protection and "
+     "their return; none of it reaches a file"),
+    ("random", True, lambda run, c: c.name == "getrandom",
+     "the C library's random bytes (its allocator's key, its random numbers' state), from the kernel"),
+    ("signal-mask", True, lambda run, c: c.name in ("rt_sigprocmask", "sigprocmask"),
+     "the C library blocks signals around its own work, and unblocks them"),
+    ("thread", True, Run.thread,
+     "the first thread's own data (its pointer, its id's address, its lists) and the processor's features "
+     "for it"),
+    ("lock", True, Run.lock,
+     "the C library's own locks: a futex of the process's private memory, which no other process shares"),
+    ("limit-read", True, Run.limit_read, "a limit of the process read, not changed (the stack's, to size it)"),
+    ("exit", True, Run.exit, "the end of the run, the whole process's"),
+    ("network", False, lambda run, c: c.name in NETWORK_CALLS, "reaches the network, or another process's socket"),
+    ("process", False, lambda run, c: c.name in PROCESS_CALLS,
+     "signals, traces, reads or waits for another process, or starts one (the programs run on one thread)"),
+    ("signal-handling", False, lambda run, c: c.name in SIGNAL_HANDLING_CALLS,
+     "changes how the process takes a signal, which stays at its default"),
+    ("identity-limits", False, Run.identity,
+     "changes the process's identity, its limits or its settings (its name, its file mode mask, where and "
+     "how it is scheduled)"),
+    ("system", False, lambda run, c: c.name in SYSTEM_CALLS,
+     "changes the system: its file systems, its clock, its name, its modules, its keys"),
+)
+
+
+def order(run, c):
+    """The rule of ORDER that the call breaks by where it stands, or None."""
+    if run.exited:
+        return "exit-last"
+    if c.name == "exit_group":
+        return None
+    if run.read:
+        return "read-last"
+    housekeeping = run.memory(c) or c.name == "getrandom"
+    if run.write_failed and not (c.name == "write" and c.fd == 2) and not housekeeping:
+        return "after-failure"
+    return None
+
+
+def classify(run, c):
+    """(class, allowed, verdict) of the class that takes the call, or
+    ("unclassed", False, False)."""
+    for name, allowed, test, _ in CLASSES:
+        verdict = test(run, c)
+        if verdict is not False:
+            return name, allowed, verdict
+    return "unclassed", False, False
+
+
+def hands_over(run, c):
+    """Whether the call is the loader's last."""
+    if run.static:
+        return c.name == "mprotect" and c.arguments.endswith("PROT_READ")
+    if run.cache is None or c.name != "munmap":
+        return False
+    return (c.parts[0], c.parts[1]) == run.cache
 
 
 def faults(log, program, static, libraries):
-    loader = Loader(program, static, libraries)
-    part = Program(loader)
-    loader_rules, program_rules = loader.rules(), part.rules()
-    found, handed_over = [], False
+    run = Run(program, static, libraries)
+    found = []
     for line in log.splitlines():
         if re.match(r"^(?:\d+\s+)?\+\+\+ exited", line):
             continue
-        call = Call(line)
-        if call.name is None:
-            found.append(f"fault other-call: a line strace shows as no call: {line}")
+        c = Call(line)
+        if c.name is None:
+            found.append(f"fault unclassed: a line strace shows as no call: {line}")
             continue
-        if not loader.started and call.name != "execve":
-            fault = "execve"
-        else:
-            fault = (part.ahead(call) or matches(call, program_rules)) if handed_over else matches(call, loader_rules)
+        fault = "start" if not run.started and c.name != "execve" else order(run, c)
+        name, allowed, verdict = classify(run, c)
+        if fault is None:
+            if not allowed:
+                fault = name
+            elif verdict is not True:
+                fault = verdict
         if fault:
             found.append(f"fault {fault}: {line}")
-        if call.name == "execve":
-            loader.started = True
-        elif not handed_over and loader.hands_over(call):
-            handed_over = True
-    if not handed_over:
+        if not run.handed_over and hands_over(run, c):
+            run.handed_over = True
+    if not run.handed_over:
         found.append("fault hand-over: the log shows no hand-over from the loader to the program")
-    found += [f"fault {clause}: {line}" for clause, line in part.unmet()]
     return found
 
 

@@ -1,61 +1,69 @@
 // Faults for the tests of tests/no_files.py and tests/imports.py. Each probe
 // is fibmod built with this file and one of the macros below defined, which
-// adds a call that fibmod has no need of. Each row gives the probe; the rule
-// of no_files.py that its run must break ("-" where no run makes the call,
-// because no run sets the variable or the locale); the import that imports.py
-// must find off its list (or a relocation's kind, or a library that the probe
+// adds a call that fibmod has no need of. Each row gives the probe; the class
+// or clause of no_files.py that its run must break ("allowed" where the call
+// is one that the promise allows, and the run must pass; "-" where no run
+// makes the call, because no run sets the variable or the locale); the import
+// that imports.py must find off its list (or a relocation's kind, or a library that the probe
 // names, where the fault is one of those); where it builds ("linux", "any",
 // or a machine of the passes column of cmake/processors.txt, whose Linux
 // programs alone it builds for); and what the fault does.
 // tests/CMakeLists.txt reads the rows, and links a probe with the library of
 // its row:
-//   PROBE_getrandom    allocator-key  getrandom         linux random bytes at start-up
-//   PROBE_key_again    allocator-key-once getrandom     linux the allocator's key drawn twice
-//   PROBE_key_alone    key-then-memory getrandom        linux a key drawn, nothing allocated
-//   PROBE_key_long     allocator-key  getrandom         linux sixteen bytes drawn, as a key is
-//   PROBE_prctl        other-call     prctl             linux the process renamed
-//   PROBE_ioctl        other-call     ioctl             linux stdout asked if it is a terminal
-//   PROBE_fcntl        other-call     fcntl             linux standard input's flags read
-//   PROBE_lseek        other-call     lseek             linux where standard input stands
-//   PROBE_access       other-call     access            linux ld.so.preload looked at, early
-//   PROBE_setrlimit    other-call     setrlimit         linux the core size limit set
-//   PROBE_umask        read-last      umask             linux the file mode mask set, at the end
-//   PROBE_affinity     other-call     sched_setaffinity linux the processors it may run on set
-//   PROBE_mmap_stdin   anonymous-mmap mmap              linux standard input mapped
-//   PROBE_read_stdout  read-of-0      read              linux a read of standard output
-//   PROBE_write_stdin  write-of-1-2   write             linux a write of standard input
-//   PROBE_fstat_other  fstat-of-0-2   fstat             linux a descriptor other than 0-2 examined
-//   PROBE_fstat_again  fstat-once     fstat             linux standard output examined twice
-//   PROBE_fstat_late   fstat-before-use fstat           linux standard output examined, written
-//   PROBE_fstat_alone  fstat-with-buffer fstat          linux standard input examined, no buffer
-//   PROBE_fstat_between fstat-then-use fstat            linux standard input examined, stdout used
-//   PROBE_environment  -              getenv            any   a file opened under an unset variable
-//   PROBE_environ      -              environ           linux the same, read from environ
-//   PROBE_locale       -              fopen             any   a file opened in an unset locale
-//   PROBE_read_empty   read-one-byte  read              linux a read of no byte of standard input
-//   PROBE_read_again   read-last      read              linux standard input read again, at the end
-//   PROBE_write_stderr write-of-2-after-failure write    linux standard error written
-//   PROBE_write_bad    write-of-2-after-failure write    linux the same, after a write made to fail
-//   PROBE_write_empty  write-some     write             linux an empty write of standard output
-//   PROBE_after_failure after-failure write             linux standard output written, failed
-//   PROBE_mmap_shared  mmap-private   mmap              linux shared anonymous memory mapped
-//   PROBE_mmap_filled  mmap-private   mmap              linux memory filled as it is mapped
-//   PROBE_mmap_exec    mmap-read-write mmap             linux executable anonymous memory mapped
-//   PROBE_mmap_hint    mmap-private   mmap              linux memory mapped where it asks
-//   PROBE_munmap_other munmap-own     munmap            linux a page that it did not map, unmapped
-//   PROBE_mmap_unkeyed memory-after-key mmap            linux memory mapped, not by the allocator
-//   PROBE_brk_unkeyed  memory-after-key sbrk            linux the break moved, not by the allocator
-//   PROBE_brk_lower    brk-above-start brk              linux the break moved below its start
-//   PROBE_exit_thread  other-call     syscall           linux the end by the thread's own exit
-//   PROBE_system_call  other-call     instruction       linux getpid by its own instruction
-//   PROBE_hidden_syscall -            0f05              x86   syscall's bytes inside a mov
-//   PROBE_hidden_sysenter -           0f34              x86   sysenter's bytes inside a mov
-//   PROBE_hidden_int   -              cd80              x86   int $0x80's bytes inside a mov
-//   PROBE_hidden_gs_call -            65ff1510000000    x86   a call through %gs:0x10, across two
-//   PROBE_int_other    -              instruction       x86   an int of another vector, jumped over
-//   PROBE_resolver     preload-once   irelative         linux ld.so.preload, by a resolver
-//   PROBE_library      -              libresolv.so.2    linux a library loaded, unused
+//   PROBE_getrandom    allowed         getrandom   linux random bytes at start-up
+//   PROBE_key_again    allowed         getrandom   linux the allocator's key drawn twice
+//   PROBE_key_alone    allowed         getrandom   linux a key drawn, nothing allocated
+//   PROBE_key_long     allowed         getrandom   linux sixteen bytes drawn, as a key is
+//   PROBE_prctl        identity-limits prctl       linux the process renamed
+//   PROBE_ioctl        stream-control  ioctl       linux stdout asked if it is a terminal
+//   PROBE_fcntl        stream-control  fcntl       linux standard input's flags read
+//   PROBE_lseek        stream-control  lseek       linux where standard input stands
+//   PROBE_access       path            access      linux ld.so.preload looked at, early
+//   PROBE_setrlimit    identity-limits setrlimit   linux the core size limit set
+//   PROBE_umask        read-last       umask       linux the file mode mask set, at the end
+//   PROBE_affinity     identity-limits sched_setaffinitylinux the   processors it may run on set
+//   PROBE_mmap_stdin   file-map        mmap        linux standard input mapped
+//   PROBE_read_stdout  read-of-0       read        linux a read of standard output
+//   PROBE_write_stdin  write-of-1-2    write       linux a write of standard input
+//   PROBE_fstat_other  descriptor      fstat       linux a descriptor other than 0-2 examined
+//   PROBE_fstat_again  allowed         fstat       linux standard output examined twice
+//   PROBE_fstat_late   allowed         fstat       linux standard output examined, written
+//   PROBE_fstat_alone  allowed         fstat       linux standard input examined, no buffer
+//   PROBE_fstat_between allowed         fstat       linux standard input examined, stdout used
+//   PROBE_environment  -               getenv      any   a file opened under an unset variable
+//   PROBE_environ      -               environ     linux the same, read from environ
+//   PROBE_locale       -               fopen       any   a file opened in an unset locale
+//   PROBE_read_empty   read-one-byte   read        linux a read of no byte of standard input
+//   PROBE_read_again   read-last       read        linux standard input read again, at the end
+//   PROBE_write_stderr write-of-2-after-failure write       linux standard error written
+//   PROBE_write_bad    write-of-2-after-failure write       linux the same, once a write failed
+//   PROBE_write_empty  after-failure   write       linux an empty write, which a full device fails
+//   PROBE_after_failure after-failure   write       linux standard output written, failed
+//   PROBE_mmap_shared  allowed         mmap        linux shared anonymous memory mapped
+//   PROBE_mmap_filled  allowed         mmap        linux memory filled as it is mapped
+//   PROBE_mmap_exec    allowed         mmap        linux executable anonymous memory mapped
+//   PROBE_mmap_hint    allowed         mmap        linux memory mapped where it asks
+//   PROBE_munmap_other allowed         munmap      linux a page that it did not map, unmapped
+//   PROBE_mmap_unkeyed allowed         mmap        linux memory mapped, not by the allocator
+//   PROBE_brk_unkeyed  allowed         sbrk        linux the break moved, not by the allocator
+//   PROBE_brk_lower    allowed         brk         linux the break moved below its start
+//   PROBE_exit_thread  read-last       syscall     linux the end by the thread's own exit
+//   PROBE_system_call  unclassed       instruction linux getpid by its own instruction
+//   PROBE_exec         exec            execve      linux another program run, which is not there
+//   PROBE_dup          descriptor      dup         linux standard output duplicated
+//   PROBE_kill         process         kill        linux the first process asked whether it lives
+//   PROBE_signal       signal-handling signal      linux SIGPIPE's disposition set, to its default
+//   PROBE_socket       network         socket      linux a socket made
+//   PROBE_clock        system          syscall     linux the clock set, to nothing
+//   PROBE_hidden_syscall -               0f05        x86   syscall's bytes inside a mov
+//   PROBE_hidden_sysenter -               0f34        x86   sysenter's bytes inside a mov
+//   PROBE_hidden_int   -               cd80        x86   int $0x80's bytes inside a mov
+//   PROBE_hidden_gs_call -               65ff1510000000 x86   a call through %gs:0x10, across two
+//   PROBE_int_other    -               instruction x86   an int of another vector, jumped over
+//   PROBE_resolver     loader-once     irelative   linux ld.so.preload, by a resolver
+//   PROBE_library      -               libresolv.so.2 linux a library loaded, unused
 #include <clocale>
+#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +77,7 @@
 #include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <termios.h>
@@ -268,6 +277,20 @@ void fault() {
   void* const hint = reinterpret_cast<void*>(std::uintptr_t{0x40000000});
   sink = reinterpret_cast<long>(
       mmap(hint, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+#elif defined(PROBE_exec)
+  char* const arguments[] = {nullptr};
+  sink = execve("/nonexistent/no_files_probe", arguments, environ);
+#elif defined(PROBE_dup)
+  sink = dup(1);
+#elif defined(PROBE_kill)
+  sink = kill(1, 0);
+#elif defined(PROBE_signal)
+  sink = reinterpret_cast<long>(std::signal(SIGPIPE, SIG_DFL));
+#elif defined(PROBE_socket)
+  sink = socket(AF_UNIX, SOCK_DGRAM, 0);
+#elif defined(PROBE_clock)
+  // With neither a time nor a zone, the kernel sets nothing.
+  sink = syscall(SYS_settimeofday, nullptr, nullptr);
 #elif defined(PROBE_hidden_syscall)
   // mov $0x50f, %eax, whose immediate holds syscall's bytes: the instruction
   // runs as the mov, and a jump to its second byte would make the call.

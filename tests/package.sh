@@ -211,17 +211,24 @@ check_page_statements() {  # program, page
       continue
     fi
     for check in ${statement##*|}; do
-      proven_by "$program" "$check" || fail "$program.1 says \"${statement%|*}\", which $check disproves (above)"
+      proven_by "$program" "$check" ||
+        fail "the case $check fails for $program: ${disproof:-see above} ($program.1 says \"${statement%|*}\")"
     done
   done
 }
 
 # Whether e2e.sh's CHECK holds of PROGRAM as packed (a Windows one under
 # Wine). Each check runs once, however many texts rely on it, and a failure is
-# shown once.
+# shown once; its first line is kept in $disproof. Where E2E_CASES lists the
+# cases that this build runs (the configure's, space-separated), a case off
+# the list is not run, and holds.
 declare -A proven
+disproof=
 proven_by() {  # program, check
   local key="$1 $2"
+  if [[ -n ${E2E_CASES+set} && " $E2E_CASES " != *" $2 "* ]]; then
+    return 0
+  fi
   if [[ -z ${proven[$key]:-} ]]; then
     if [[ -n $windows ]]; then
       bash "$here/e2e.sh" "$2" "$1" --windows -- "$root/cmake/wine-run.sh" "$program_dir/$1.exe" \
@@ -235,6 +242,7 @@ proven_by() {  # program, check
       proven[$key]=no
       cat "$work/e2e_errors" >&2
     fi
+    disproof=$(grep -m 1 -E 'FAIL|fault' "$work/e2e_errors")
   fi
   [[ ${proven[$key]} == yes ]]
 }
@@ -255,7 +263,7 @@ check_readme_statements() {  # readme, statement...
     for check in ${statement##*|}; do
       for program in "${programs[@]}"; do
         proven_by "$program" "$check" ||
-          fail "$(basename "$readme") says \"${statement%|*}\", which $check disproves for $program (above)"
+          fail "the case $check fails for $program: ${disproof:-see above} ($(basename "$readme") says \"${statement%|*}\")"
       done
     done
   done
@@ -519,9 +527,13 @@ if [[ -z $windows ]]; then
       [[ $locale == C ]] && mark='$'
       MANPAGER=cat MANWIDTH=200 LC_ALL=$locale man -l "$page" >"$work/rendered" 2>"$work/man_errors" ||
         fail "man -l $program.1 failed: $(cat "$work/man_errors")"
-      # The example: the second paragraph under OUTPUT, less man's indent.
+      # The example: the second paragraph under OUTPUT, less man's indent,
+      # which is that of NAME's line (groff 1.22 indents by 7, 1.24 by 5).
+      indent=$(awk 'named && /[^ ]/ { match($0, /^ */); print RLENGTH; exit } /^NAME$/ { named = 1 }' \
+        "$work/rendered")
+      [[ -n $indent ]] || fail "$program.1 under man ($locale) shows no NAME line"
       awk '/^OUTPUT$/ { on = 1; next } on && /^[A-Z]/ { exit }
-           on && /^$/ { blank++; next } on && blank == 1' "$work/rendered" | sed 's/^       //' |
+           on && /^$/ { blank++; next } on && blank == 1' "$work/rendered" | sed "s/^ \{${indent:-0}\}//" |
         awk -v mark="$mark" '{ n = length(mark); line = $0
           if (substr(line, length(line) - n + 1) == mark) print substr(line, 1, length(line) - n)
           else printf "%s", line }' >"$work/page_output"

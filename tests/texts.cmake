@@ -59,7 +59,9 @@ endif()
 if(reason)
   set_property(GLOBAL APPEND PROPERTY MODARITH_LEFT_OUT "the check of the installed texts (${reason})")
 else()
+  # It runs only the e2e cases that this build kept.
+  list(JOIN e2e_checks " " kept_cases)
   add_test(NAME texts.installed
            COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/package.sh install ${PROJECT_BINARY_DIR})
-  set_tests_properties(texts.installed PROPERTIES LABELS package)
+  set_tests_properties(texts.installed PROPERTIES LABELS package ENVIRONMENT "E2E_CASES=${kept_cases}")
 endif()
