@@ -3,6 +3,9 @@
 below: what printing and the closing read use, and what the C and C++
 runtime's start-up needs. A call that no run makes (behind an environment
 variable or a locale that no run sets) is caught here too, by its import.
+What is not an import is not caught: a function that the program finds at
+run time through the loader's structures (its link map, _DYNAMIC) or calls
+through the vDSO. no-files sees such a call only where a run makes it.
 
   imports.py OBJDUMP PROGRAM
 
@@ -22,9 +25,11 @@ import re
 import subprocess
 import sys
 
-# (formats, names, why). The "elf" names are the same for every processor's
+# (formats, names, why): each row a kind of function that touches no file
+# and loads no code. The "elf" names are the same for every processor's
 # build; "elf-arm" (32-bit ARM) and "elf-aarch64" add a processor's own. A
-# name that one build lacks is no fault.
+# name that one build lacks is no fault. Whatever opens, maps or names a
+# file, or loads code, is on no row.
 ALLOWED = (
     ("elf", "fwrite fflush ferror setvbuf", "each print: handed to standard output whole, then flushed"),
     ("elf", "vsnprintf", "each print, formatted in memory first"),
@@ -40,8 +45,17 @@ ALLOWED = (
      "the C runtime's start-up files' hooks, weak, for profiling and transactional memory"),
     ("elf", "_IO_stdin_used", "the C runtime's start-up files' mark of the stdio interface used"),
     ("elf-arm elf-aarch64", "abort", "the start-up files' end, should __libc_start_main return"),
-    ("elf-arm", "__aeabi_unwind_cpp_pr0", "libgcc's unwinding support"),
-    ("elf-arm", "__aeabi_idiv __aeabi_idivmod", "32-bit ARM's division, which the processor may lack"),
+    ("elf", "memset memcpy memmove memcmp memchr strlen strcmp strncmp strchr strrchr "
+     "__memcpy_chk __memset_chk __memmove_chk",
+     "memory and string functions, which a compiler calls to fill, copy or compare a buffer (GCC fills an "
+     "array that starts at zero by memset)"),
+    ("elf-arm", "__aeabi_memcpy __aeabi_memcpy4 __aeabi_memcpy8 __aeabi_memmove __aeabi_memmove4 "
+     "__aeabi_memmove8 __aeabi_memset __aeabi_memset4 __aeabi_memset8 __aeabi_memclr __aeabi_memclr4 "
+     "__aeabi_memclr8", "the same, by 32-bit ARM's own names"),
+    ("elf-arm", "__aeabi_unwind_cpp_pr0 __aeabi_unwind_cpp_pr1 __aeabi_unwind_cpp_pr2",
+     "the unwinder's personality routines, which a 32-bit ARM object names for its unwinding tables"),
+    ("elf-arm", "__aeabi_idiv __aeabi_idivmod __aeabi_uidiv __aeabi_uidivmod",
+     "32-bit ARM's division, which the processor may lack"),
     ("pe", "msvcrt.dll:fwrite msvcrt.dll:fflush msvcrt.dll:ferror msvcrt.dll:setvbuf msvcrt.dll:puts",
      "each print: handed to standard output whole, then flushed"),
     ("pe", "msvcrt.dll:getchar msvcrt.dll:_fileno msvcrt.dll:_isatty msvcrt.dll:_setmode",

@@ -165,7 +165,7 @@ void fault() {
 #elif defined(PROBE_fcntl)
   sink = fcntl(0, F_GETFL);
 #elif defined(PROBE_lseek)
-  sink = lseek(0, 0, SEEK_CUR);
+  sink = static_cast<long>(lseek(0, 0, SEEK_CUR));
 #elif defined(PROBE_access)
   sink = access("/etc/ld.so.preload", R_OK);
 #elif defined(PROBE_setrlimit)
