@@ -18,95 +18,104 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..")
 
-# The probes: the text, its line, the words there and what they become. Each
-# row breaks one rule of readme.py or texts.py.
+# The probes: the text, the words that find its line (where the words to
+# change are found on more than one line), the words to change and what they
+# become. Each row breaks one rule of readme.py or texts.py. A row finds its
+# line by its words, so that lines put in or taken out above it change
+# nothing.
 PROBES = [
-    ("README.md", 3, "Six small", "Seven small"),                  # the count of the programs
-    ("README.md", 5, "32-bit signed", "64-bit signed"),            # the programs' width
-    ("README.md", 6, "leaves 32 bits", "leaves 31 bits"),          # the programs' width again
-    ("README.md", 11, "(armhf and armel)", "(armhf)"),             # the processors' Debian names
-    ("README.md", 11, "64-bit ARM,", "64-bit ARM64,"),             # the processors' names
-    ("README.md", 12, "the 32-bit", "the 64-bit"),                 # the Windows programs' width
-    ("README.md", 18, "Two commands", "Three commands"),           # the count of the commands
-    ("README.md", 20, "Ubuntu 23.04", "Ubuntu 22.04"),             # the oldest Ubuntu that builds it
-    ("README.md", 25, "cmake --preset default", "cmake --preset sanitize"),  # the preset the build builds
-    ("README.md", 25, "--build --preset run", "--build --preset all"),     # a preset of no kind
-    ("README.md", 28, "The second command", "The third command"),  # the ordinal of a command
-    ("README.md", 33, "--preset test", "--preset sanitize"),       # the command .ci/run runs first
-    ("README.md", 36, "build/default/", "build/release/"),         # the programs' folder
-    ("README.md", 44, "838,457,136", "83,8457,136"),               # a number's groups of three
-    ("README.md", 46, "the second after", "the third after"),      # an ordinal of the results
-    ("README.md", 85, "native `%`", "native `/`"),                 # the operator the code uses
-    ("README.md", 101, "write error: No", "write error: Nope"),    # a failed write's message
-    ("README.md", 129, "four kinds", "five kinds"),                # the count of the kinds
-    ("README.md", 7, "result twice", "result once"),               # a number word no rule reads
-    ("README.md", 9, "status 0", "status 1"),                      # the exit status
-    ("README.md", 10, "Debian 12 or 13", "Debian 11 or 13"),       # the releases, by docs/builds.md
-    ("README.md", 16, "Debian 13", "Debian 14"),                   # the release after them
-    ("README.md", 20, "Debian 12", "Debian 11"),                   # the oldest release that builds it
-    ("README.md", 44, "(31 calls)", "(32 calls)"),                 # a count, by claims.py
-    ("README.md", 47, " ***** ", " **** "),                        # a quote of a text it holds
-    ("README.md", 55, "Two empty", "Three empty"),                 # the empty lines first
-    ("README.md", 61, " 5 ^ 77", "5 ^ 77"),                        # an example's line
-    ("README.md", 102, "status 1", "status 2"),                    # a failed write's status
-    ("README.md", 103, "SIGPIPE", "SIGTERM"),                      # the signal of a reader gone
-    ("README.md", 131, "1. rows", "5. rows"),                      # the numbering of the kinds
-    ("README.md", 134, "64-bit", "128-bit"),                       # the unit tests' width
-    ("README.md", 135, "2^31", "2^30"),                            # the programs' bound
-    ("README.md", 140, "64-bit RISC-V", "32-bit RISC-V"),          # the processors of the passes
-    ("README.md", 141, "one file per", "two files per"),           # a number word no rule reads
-    ("README.md", 147, "32-bit", "64-bit"),                        # the 32-bit Linux build
-    ("package/man/page.in", 1, "@MAN_TITLE@ 1", "@MAN_TITLE@ 8"),  # the manual's section
-    ("package/man/page.in", 24, "0, or 1 when", "0, or 2 when"),   # the page's exit statuses
-    ("package/man/page.in", 33, "status 1.", "status 2."),         # the diagnostic's status
-    ("package/man/page.in", 16, "line end", "line end, SIGINT"),   # a signal no rule reads
-    ("package/README-linux.txt", 7, "result twice", "result once"),
-    ("package/README-linux.txt", 32, '"man mulmod"', '"man mulmodx"'),  # a page of no program
-    ("package/man/page.in", 24, "0, or 1 when", "1, or 1 when"),   # the page's status of a run
-    ("package/statements.txt", 35, "fits in 32 bits", "fits in 31 bits"),  # the width
-    ("package/statements.txt", 39, "exit status 0", "exit status 1"),      # a status
-    ("package/statements.txt", 51, "bin/mulmod", "bin/mulmodx"),           # a program's path
-    ("package/statements.txt", 66, "No space", "No room"),                 # a quote of a message
-    ("package/statements.txt", 81, "by SIGPIPE", "by SIGTERM"),            # a signal by its cause
-    ("package/statements.txt", 82, "by SIGXFSZ", "by SIGTERM"),            # the second cause
-    ("package/statements.txt", 98, '" ***** "', '" **** "'),               # a text a program holds
-    ("package/programs.txt", 10, "(31 calls)", "(32 calls)"),              # a count, by claims.py
-    ("package/programs.txt", 10, "adding the first", "adding the second"),  # the factor added
-    ("package/programs.txt", 37, "ten decimal", "nine decimal"),           # a number word
+    ("README.md", "Six small", "Seven small"),  # the count of the programs
+    ("README.md", "32-bit signed", "64-bit signed"),  # the programs' width
+    ("README.md", "leaves 32 bits", "leaves 31 bits"),  # the programs' width again
+    ("README.md", "(armhf and armel)", "(armhf)"),  # the processors' Debian names
+    ("README.md", "64-bit ARM,", "64-bit ARM64,"),  # the processors' names
+    ("README.md", "the 32-bit", "the 64-bit"),  # the Windows programs' width
+    ("README.md", "Two commands", "Three commands"),  # the count of the commands
+    ("README.md", "Ubuntu 23.04", "Ubuntu 22.04"),  # the oldest Ubuntu that builds it
+    ("README.md", "cmake --preset default", "cmake --preset sanitize"),  # the preset the build builds
+    ("README.md", "--build --preset run", "--build --preset all"),  # a preset of no kind
+    ("README.md", "The second command", "The third command"),  # the ordinal of a command
+    ("README.md", "--preset test", "--preset sanitize"),  # the command .ci/run runs first
+    ("README.md", "then in `build/default/`", "build/default/", "build/release/"),  # the programs' folder
+    ("README.md", "838,457,136", "83,8457,136"),  # a number's groups of three
+    ("README.md", "the second after", "the third after"),  # an ordinal of the results
+    ("README.md", "native `%`", "native `/`"),  # the operator the code uses
+    ("README.md", "write error: No", "write error: Nope"),  # a failed write's message
+    ("README.md", "four kinds", "five kinds"),  # the count of the kinds
+    ("README.md", "result twice", "result once"),  # a number word no rule reads
+    ("README.md", "status 0", "status 1"),  # the exit status
+    ("README.md", "Debian 12 or 13", "Debian 11 or 13"),  # the releases, by docs/builds.md
+    ("README.md", "Debian 13", "Debian 14"),  # the release after them
+    ("README.md", "On Debian 12", "Debian 12", "Debian 11"),  # the oldest release that builds it
+    ("README.md", "(31 calls)", "(32 calls)"),  # a count, by claims.py
+    ("README.md", " ***** ", " **** "),  # a quote of a text it holds
+    ("README.md", "Two empty", "Three empty"),  # the empty lines first
+    ("README.md", " 5 ^ 77", "5 ^ 77"),  # an example's line
+    ("README.md", "status 1", "status 2"),  # a failed write's status
+    ("README.md", "SIGPIPE", "SIGTERM"),  # the signal of a reader gone
+    ("README.md", "1. rows", "5. rows"),  # the numbering of the kinds
+    ("README.md", " exact 64-bit arithmetic;", "64-bit", "128-bit"),  # the unit tests' width
+    ("README.md", "of 2^31", "2^31", "2^30"),  # the programs' bound
+    ("README.md", "64-bit RISC-V", "32-bit RISC-V"),  # the processors of the passes
+    ("README.md", "one file per", "two files per"),  # a number word no rule reads
+    ("README.md", "Clang, 32-bit", "32-bit", "64-bit"),  # the 32-bit Linux build
+    ("package/man/page.in", "@MAN_TITLE@ 1", "@MAN_TITLE@ 8"),  # the manual's section
+    ("package/man/page.in", "0, or 1 when", "0, or 2 when"),  # the page's exit statuses
+    ("package/man/page.in", "status 1.", "status 2."),  # the diagnostic's status
+    ("package/man/page.in", "each line end", "line end", "line end, SIGINT"),  # a signal no rule reads
+    ("package/README-linux.txt", "result twice", "result once"),
+    ("package/README-linux.txt", '"man mulmod"', '"man mulmodx"'),  # a page of no program
+    ("package/man/page.in", "0, or 1 when", "1, or 1 when"),  # the page's status of a run
+    ("package/statements.txt", "fits in 32 bits", "fits in 31 bits"),  # the width
+    ("package/statements.txt", "exit status 0", "exit status 1"),  # a status
+    ("package/statements.txt", "bin/mulmod", "bin/mulmodx"),  # a program's path
+    ("package/statements.txt", '"mulmod: write error: No space left on device" to standard', "No space", "No room"),  # a quote of a message
+    ("package/statements.txt", "by SIGPIPE", "by SIGTERM"),  # a signal by its cause
+    ("package/statements.txt", "by SIGXFSZ", "by SIGTERM"),  # the second cause
+    ("package/statements.txt", '" ***** "', '" **** "'),  # a text a program holds
+    ("package/programs.txt", "(31 calls)", "(32 calls)"),  # a count, by claims.py
+    ("package/programs.txt", "adding the first", "adding the second"),  # the factor added
+    ("package/programs.txt", "ten decimal", "nine decimal"),  # a number word
 ]
 
 # Changes that the probe of a row must not take as failed at their line:
 # one that the checks pass, and one that they fail at another line.
 REJECTED = [
-    ("README.md", 3, "programs. Each", "programs.  Each"),
-    ("README.md", 10, "Debian 12 or 13", "Debian 12.5 or 13"),
+    ("README.md", "programs. Each", "programs.  Each"),
+    ("README.md", "Debian 12 or 13", "Debian 12.5 or 13"),
 ]
 
 # The probes of the programs: some programs' runs changed by a shell wrapper
-# (the others as built), which the checks must fail at each line named. They
+# (the others as built), which the checks must fail at each line named, by
+# words that it holds (or that the line OFFSET lines before it holds). They
 # break what the rules hold of every program, not of one. A wrapper needs
 # no emulator, so these rows run in a native build alone.
 PROGRAM_PROBES = [
     # fibmod ends with status 3 where it would end with 0.
     ({"fibmod": '"$0.real" "$@"; s=$?; [ $s -eq 0 ] && exit 3; exit $s'},
-     ["README.md:9", "package/statements.txt:39"]),
+     [("README.md", "character on standard"), ("package/statements.txt", "Each of them")]),
     # fibmod ignores SIGPIPE, so that a reader gone ends it with status 1.
-    ({"fibmod": "trap '' PIPE; exec \"$0.real\" \"$@\""}, ["README.md:103", "package/statements.txt:81"]),
+    ({"fibmod": "trap '' PIPE; exec \"$0.real\" \"$@\""},
+     [("README.md", "SIGPIPE, as for"), ("package/statements.txt", "As for any")]),
     # powmod_rtl and digitmod print their first line alone, so that most
     # programs no longer print their result twice.
     ({"powmod_rtl": '"$0.real" "$@" | head -n 1', "digitmod": '"$0.real" "$@" | head -n 1'},
-     ["README.md:7", "package/README-linux.txt:7", "package/programs.txt:27"]),
+     [("README.md", "result twice"), ("package/README-linux.txt", "Most of them"),
+      ("package/programs.txt", "prints it below")]),
     # mulmod prints its first result alone.
-    ({"mulmod": '"$0.real" "$@" | awk \'{ print $1 }\''}, ["README.md:46", "package/programs.txt:12"]),
+    ({"mulmod": '"$0.real" "$@" | awk \'{ print $1 }\''},
+     [("README.md", "first result shows"), ("package/programs.txt", "@STATEMENT_first_result@")]),
     # powmod_ltr ends its output with a line end.
-    ({"powmod_ltr": '"$0.real" "$@"; s=$?; [ $s -eq 0 ] && echo; exit $s'}, ["README.md:56"]),
+    ({"powmod_ltr": '"$0.real" "$@"; s=$?; [ $s -eq 0 ] && echo; exit $s'}, [("README.md", "Two empty lines", 1)]),
     # fibmod reads the rest of its input after it ends, so that it takes
     # more than one character.
     ({"fibmod": '"$0.real" "$@"; s=$?; cat >/dev/null; exit $s'},
-     ["README.md:8", "package/statements.txt:14", "package/statements.txt:19"]),
+     [("README.md", "by a fast"), ("package/statements.txt", "prints its results,"),
+      ("package/statements.txt", "It takes exactly")]),
     # fibmod writes a second line where a write fails.
     ({"fibmod": '"$0.real" "$@"; s=$?; [ $s -ne 0 ] && echo more >&2; exit $s'},
-     ["README.md:101", "package/statements.txt:61", "package/statements.txt:65"]),
+     [("README.md", "program at once"), ("package/statements.txt", "terminal that has"),
+      ("package/statements.txt", "= stops_linux full", 1)]),
 ]
 
 
@@ -136,7 +145,13 @@ def mirror(work, path=None, text=None):
 
 
 def program_probe(row, build, programs, work):
-    wrappers, lines = row
+    wrappers, places = row
+    lines = []
+    for place in places:
+        line = line_of(*place)
+        if line is None:
+            return f"{wrappers}: no one line of {place[0]} holds {place[1]!r}: the row is out of date"
+        lines.append(f"{place[0]}:{line}")
     folder = tempfile.mkdtemp(dir=work)
     for name in programs.split(","):
         os.symlink(os.path.abspath(os.path.join(build, name)), os.path.join(folder, name))
@@ -165,8 +180,19 @@ def command(path, root, build, programs, emulator):
     return [sys.executable, os.path.join(tests, "texts.py"), build, programs] + sources + ["--"] + emulator
 
 
+def line_of(path, words, offset=0):
+    """The number of the one line of the text at PATH that holds WORDS (and
+    OFFSET lines on), or None where no line or more than one holds them."""
+    with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+        hits = [number for number, line in enumerate(f.read().split("\n"), 1) if words in line]
+    return hits[0] + offset if len(hits) == 1 else None
+
+
 def probe(row, build, programs, emulator, work):
-    path, line, old, new = row
+    path, words, old, new = row if len(row) == 4 else (row[0], row[1], row[1], row[2])
+    line = line_of(path, words)
+    if line is None:
+        return f"{path}: no one line holds {words!r}: the row is out of date"
     with open(os.path.join(ROOT, path), encoding="utf-8") as f:
         lines = f.read().split("\n")
     if old not in lines[line - 1]:
