@@ -23,9 +23,10 @@ default, from each row's build under build/ (its preset's folder), mulmod
 and from the first row's build the C++
 passes as its compiler makes them (tests/mulmod_loop/mulmod_shape_probe_cpp).
 The loop read is mul_mod_adding's turn (its widest loop), taken as a straight
-run with every branch as predicted. Its passes are its steps; a compiler's
-loop, which has no step of its own, is one pass a turn. --out (default:
-bench/) is where README.md and results/ are written.
+run with every branch as predicted. Its passes are its steps that a branch
+on the sum follows (passes_of). A core whose model cannot price the loop is
+named, and its figure left out of the table (with --check it fails).
+--out (default: bench/) is where README.md and results/ are written.
 Settings, in the environment: OBJDUMP (default the cross build's TRIPLE-objdump,
 or objdump on such a machine), MCA (default llvm-mca-19, or llvm-mca).
 """
@@ -43,7 +44,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "mulmod_loop"))
 sys.path.insert(0, os.path.join(ROOT, "cmake"))
-from mulmod_loop_shape import architecture, disassemble, functions, routine, turn_of  # noqa: E402
+from mulmod_loop_shape import architecture, disassemble, flow, functions, loops, routine  # noqa: E402
 import processors  # noqa: E402
 
 ITERATIONS = 1000
@@ -82,6 +83,41 @@ def tool(setting, *names):
     sys.exit(f"mca_mulmod.py: none of {', '.join(n for n in names if n)} found ({setting})")
 
 
+def passes_of(body):
+    """The passes of a turn, in address order: each step (an addition or a
+    subtraction of registers) that a branch on the sum follows before the
+    next step. A compiler's pass that adds and then may subtract is one pass
+    (its subtraction is followed by the counter's branch alone), and each of
+    its unrolled passes counts; in a hand-laid turn every step is a pass."""
+    def step(i):
+        return i.kind == "addsub" and not i.immediate
+
+    sums = {w for i in body if step(i) for w in i.writes}
+
+    def on_sum(at):
+        i = body[at]
+        if i.counting:
+            return False
+        if i.reads:
+            return bool(set(i.reads) & sums)
+        # A branch on the flags: those of the last instruction before it
+        # that sets them.
+        setter = next((j for j in reversed(body[:at]) if j.flags and j.kind in ("addsub", "compare")), None)
+        return setter is not None and not setter.immediate and bool((set(setter.reads) | set(setter.writes)) & sums)
+
+    passes = 0
+    for at, i in enumerate(body):
+        if not step(i):
+            continue
+        for later in range(at + 1, len(body)):
+            if step(body[later]):
+                break
+            if body[later].kind == "branch" and on_sum(later):
+                passes += 1
+                break
+    return max(passes, 1)
+
+
 def widest_loop(objdump, program):
     """The instructions of mul_mod_adding's turn in PROGRAM (its widest loop),
     its passes, and its file format ("thumb" for Thumb code)."""
@@ -90,13 +126,11 @@ def widest_loop(objdump, program):
     _, code = routine(functions(text, arch))
     if not code:
         sys.exit(f"mca_mulmod.py: no mul_mod_adding in {program}")
-    body = turn_of(code)
-    if not body:
+    parts = loops(flow(code))
+    if not parts:
         sys.exit(f"mca_mulmod.py: no loop in {program}'s mul_mod_adding")
-    # A compiler's loop makes one pass a turn; the hand-laid ones, a pass a
-    # step.
-    steps = sum(i.kind == "addsub" and not i.immediate for i in body)
-    passes = steps if steps > 1 else 1
+    body = [code[k] for k in sorted(max(parts, key=len))]
+    passes = passes_of(body)
     kind = re.search(r"file format (\S+)", text).group(1)
     # A Windows program is read as the Linux one of its processor.
     row = processors.row_of_format(kind)
@@ -125,15 +159,28 @@ def assembly(body, arch):
     return "\n".join(lines) + "\n"
 
 
-def cycles_per_pass(mca, triple, text, core, passes):
+class Unpriced(Exception):
+    """llvm-mca gave no cycles for a core: its words, which name what it
+    could not price."""
+
+
+def cycles_per_pass(mca, triple, text, core, passes, strict=True):
     run = subprocess.run([mca, f"-mtriple={triple}", f"-mcpu={core}", f"-iterations={ITERATIONS}"],
                          input=text, capture_output=True, text=True)
     total = re.search(r"^Total Cycles:\s+(\d+)", run.stdout, re.M)
     if run.returncode or not total:
-        error = (run.stderr.strip().splitlines() or [""])[0]
-        sys.exit(f"mca_mulmod.py: {mca} gave no cycles for {core} (status {run.returncode}) {error}")
+        error = " ".join(run.stderr.strip().splitlines()[:2])
+        message = f"{mca} gave no cycles for {core} (status {run.returncode}) {error}"
+        if not strict:
+            raise Unpriced(message)
+        sys.exit(f"mca_mulmod.py: {message}")
     total = int(total.group(1))
     return total / ITERATIONS / passes
+
+
+def figure(cycles):
+    """A figure of the table: "-" where the model could not price the loop."""
+    return "-" if cycles is None else f"{cycles:.2f}"
 
 
 def machine_of(kind):
@@ -155,7 +202,7 @@ def table(machine, readme_path):
     rows = {}
     for line in lines[1:]:
         cells = [c.strip() for c in line.strip("|").split("|")]
-        rows[cells[0]] = dict(zip(cores, map(float, cells[2:])))
+        rows[cells[0]] = {core: None if cell == "-" else float(cell) for core, cell in zip(cores, cells[2:])}
     return cores, rows
 
 
@@ -180,7 +227,10 @@ def check(objdump, mca, program, readme_path):
     failures = []
     for core in cores:
         figure = cycles_per_pass(mca, triple, assembly(body, arch), core, passes)
-        best = min(row[core] for name, row in rows.items() if name.startswith(SHIPPED))
+        shipped = [row[core] for name, row in rows.items() if name.startswith(SHIPPED) and row[core] is not None]
+        if not shipped:
+            sys.exit(f"mca_mulmod.py: {shown(readme_path)}'s mca {machine} table has no figure of {core}")
+        best = min(shipped)
         bound, source = best, f"{shown(readme_path)}'s mca {machine} table"
         if core == home and most is not None and most < best:
             bound, source = most, most_source
@@ -254,13 +304,19 @@ def main():
     for name, program in programs:
         body, passes, kind, arch = widest_loop(objdump, program)
         text = assembly(body, arch)
-        figures = {core: cycles_per_pass(mca, triples[kind], text, core, passes) for core in cores}
+        figures = {}
+        for core in cores:
+            try:
+                figures[core] = cycles_per_pass(mca, triples[kind], text, core, passes, strict=False)
+            except Unpriced as unpriced:
+                print(f"{name}: not priced on {core}: {unpriced}", file=sys.stderr)
+                figures[core] = None
         where = os.path.abspath(program)
         where = os.path.relpath(where, ROOT) if where.startswith(ROOT + os.sep) else program
         rows.append({"name": name, "program": where,
                      "instructions": len(body), "passes": passes, "cycles": figures})
         print(f"{name}: {len(body)} instructions, {passes} passes: "
-              + ", ".join(f"{core} {c:.2f}" for core, c in figures.items()))
+              + ", ".join(f"{core} {figure(c)}" for core, c in figures.items()))
 
     os.makedirs(os.path.join(args.out, "results"), exist_ok=True)
     with open(os.path.join(args.out, "results", f"mca-{args.machine}.json"), "w") as f:
@@ -271,7 +327,7 @@ def main():
              "|---|---:|" + "---:|" * len(cores)]
     for row in rows:
         lines.append(f"| {row['name']} | {row['instructions']}, {row['passes']} | "
-                     + " | ".join(f"{row['cycles'][core]:.2f}" for core in cores) + " |")
+                     + " | ".join(figure(row["cycles"][core]) for core in cores) + " |")
     with open(os.path.join(HERE, "README.md")) as f:
         readme = f.read()
     region = re.compile(rf"(<!-- begin mca {args.machine} -->\n).*?(<!-- end mca {args.machine} -->)",

@@ -611,13 +611,6 @@ def loops(successors):
     return sorted(found, key=min)
 
 
-def turn_of(code):
-    """The turn's instructions, in address order: its only loop, or the
-    widest where there are several (for bench/mca_mulmod.py)."""
-    parts = loops(flow(code))
-    return [code[k] for k in sorted(max(parts, key=len))] if parts else []
-
-
 def tokens(arch, code, turn):
     """Sets each instruction's token. Returns the failures of the clauses
     from others to width, each as (clause, what), and s."""
