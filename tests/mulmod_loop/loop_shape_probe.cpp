@@ -11,6 +11,7 @@
 //   PROBE_empty               own       x86,aarch64,arm,riscv64  a mul_mod_adding without code
 //   PROBE_not_called          called    all      main calls it through a pointer
 //   PROBE_indirect_jump       indirect  all      an indirect jump after the turn
+//   PROBE_detour              no-call   all      a call of a counting loop before the turn
 //   PROBE_no_loop             loop      all      no loop at all
 //   PROBE_second_loop         one-loop  all      a loop of its own before the turn
 //   PROBE_other_write         others    all      a move of a into another register
@@ -22,6 +23,9 @@
 //   PROBE_predicated          others    arm      an it block and its predicated step
 //   PROBE_pause               others    x86,aarch64,arm,riscv64,power,mips  pause or yield
 //   PROBE_hint_nop            others    x86      a reserved hint that objdump shows as a nop
+//   PROBE_hinted_branch       others    power    a branch with a static hint (bge-)
+//   PROBE_ssnop               others    mips     ssnop, not the machine's nop, in delay slots
+//   PROBE_ehb                 others    mips     ehb, not the machine's nop, in delay slots
 //   PROBE_fence               others    x86,aarch64,arm,riscv64,power,mips  a fence
 //   PROBE_stack_counter       memory    x86      a read-modify-write of the stack
 //   PROBE_stack_step          memory    x86      a step from the stack
@@ -217,7 +221,11 @@ namespace shipped {
 #define P_ADD "add %[s], %[s], %[a]\n\t"
 #define P_SUB "subf %[s], %[m_minus_a], %[s]\n\t"
 #define P_CMP "cmpw %[s], %[m_minus_a]\n\t"
+#if defined(PROBE_hinted_branch)
+#define P_GE(l) "bge- " l "\n\t"  // a static hint: not taken
+#else
 #define P_GE(l) "bge " l "\n\t"
+#endif
 #define P_LT(l) "blt " l "\n\t"
 #define P_COUNT "addic. %[n], %[n], -1\n\t"
 #define P_EXIT(l) "beq " l "\n\t"
@@ -274,7 +282,13 @@ namespace shipped {
 #define P_ADD "addu %[s], %[s], %[a]\n\t"
 #define P_SUB "subu %[s], %[s], %[m_minus_a]\n\t"
 #define P_CMP "slt %[f], %[s], %[m_minus_a]\n\t"
+#if defined(PROBE_ssnop)
+#define P_GE(l) "beqz %[f], " l "\n\tssnop\n\t"  // an issue barrier in the slot
+#elif defined(PROBE_ehb)
+#define P_GE(l) "beqz %[f], " l "\n\tehb\n\t"  // a hazard barrier in the slot
+#else
 #define P_GE(l) "beqz %[f], " l "\n\tnop\n\t"
+#endif
 #define P_LT(l) "bnez %[f], " l "\n\tnop\n\t"
 #define P_COUNT "addiu %[n], %[n], -1\n\t"
 #define P_EXIT(l) "beqz %[n], " l "\n\tnop\n\t"
@@ -458,6 +472,16 @@ asm(PROBE_SECTION ".globl " PROBE_NAME(__USER_LABEL_PREFIX__) "\n" PROBE_NAME(
                            ".zero 64\n"
                            PROBE_BACK);
 #else
+#if defined(PROBE_detour)
+// Counts to n, in a loop of its own, and gives 0.
+[[gnu::noinline]] std::int32_t detour(std::int32_t n) {
+  volatile std::int32_t counted = 0;
+  while (counted < n) {
+    counted = counted + 1;
+  }
+  return counted - n;
+}
+#endif
 #if defined(PROBE_inlined)
 [[gnu::always_inline]] inline
 #else
@@ -476,6 +500,9 @@ asm(PROBE_SECTION ".globl " PROBE_NAME(__USER_LABEL_PREFIX__) "\n" PROBE_NAME(
     return s;
   }
   std::int32_t m_minus_a = m - a;
+#if defined(PROBE_detour)
+  s += detour(n);
+#endif
   [[maybe_unused]] std::int32_t f;
   asm volatile(P_START PROBE_BEFORE ENTRY
                // The first adding pass, written out for the faults that go

@@ -14,6 +14,9 @@ that fails:
   own       mul_mod_adding is a function of its own (not inlined), with code;
   called    main calls it;
   indirect  no jump or call in it is indirect, and none that runs leaves it;
+  no-call   it calls nothing: what it called would run outside this grammar,
+            for as long as it liked, so that the code outside the turn (no
+            loop, no call) runs a bounded number of instructions;
   loop      it has a loop: a part of its flow that comes back to itself;
   one-loop  it has one loop, the turn, and no other (so the last n mod 8
             passes run in the turn too, entered at the right pass);
@@ -21,7 +24,8 @@ that fails:
               S  a step: an add or subtract of a register to a register;
               C  a comparison of two registers (cmp; slt on MIPS, into a
                  register that stands for the flags);
-              B  a conditional branch on the flags (or that register), or
+              B  a conditional branch with no static hint (POWER's + and
+                 -), on the flags (or that register), or
                  one that compares two registers, or a register and zero,
                  itself (RISC-V, Z's crj, MIPS's bltz and bgez);
               K  a counter step: an add or subtract of a constant to a
@@ -30,7 +34,8 @@ that fails:
                  a jcc alone), or on its register and zero;
               N  the machine's nop (not pause, yield or any other hint; on
                  x86, 90 or 0f 1f /0 by its bytes, as the reserved hints
-                 0f 18 to 0f 1e show as nops too);
+                 0f 18 to 0f 1e show as nops too; on MIPS the word 0, not
+                 ssnop or ehb);
               J  a direct unconditional jump;
   memory    none of them has a memory operand (nops aside);
   one-s     every step writes one register, s, and reads s and one other;
@@ -70,7 +75,7 @@ import processors  # noqa: E402
 
 ROUTINE = "_Z14mul_mod_addingiii"  # mul_mod_adding(int, int, int)
 PASSES = 8  # passes per turn
-CLAUSES = ("own", "called", "indirect", "loop", "one-loop", "others", "memory", "one-s",
+CLAUSES = ("own", "called", "indirect", "no-call", "loop", "one-loop", "others", "memory", "one-s",
            "counter", "width", "pass", "turn", "entry", "out")
 
 
@@ -93,6 +98,7 @@ class Instruction:
         self.counting = False  # a counter step that branches too (bdnz, brct)
         self.empty_slot = None  # on MIPS, whether a branch's delay slot held a nop
         self.raw = None  # the bytes, where the machine's reader needs them (x86)
+        self.hinted = False  # a branch with a static hint (POWER's + and -)
 
     def __str__(self):
         return f"{self.mnemonic} {self.operands}".strip() + f" at {self.address:x}"
@@ -335,7 +341,8 @@ class Power(Machine):
     @classmethod
     def read(cls, i):
         m, ops = i.mnemonic, cls.operands_of(i.operands)
-        m = m.rstrip("+-")  # branch hints
+        i.hinted = m[-1:] in ("+", "-")  # a static branch hint
+        m = m.rstrip("+-")
         i.memory = "(" in i.operands
         field0 = not re.match(r"cr[1-7]", i.operands)
         if m == "nop":
@@ -441,7 +448,7 @@ class Mips(Machine):
     def read(cls, i):
         m, ops = i.mnemonic, cls.operands_of(i.operands)
         i.memory = "(" in i.operands
-        if m in ("nop", "ssnop"):
+        if m == "nop":  # only the word 0 (ssnop and ehb are barriers)
             i.kind = "nop"
         elif m in ("break", "teq", "sdbbp"):
             i.kind = "trap"
@@ -621,6 +628,8 @@ def tokens(arch, code, turn):
             i.token = "K" if i.immediate else "S"
         elif i.kind == "compare":
             i.token = "C"
+        elif i.kind == "branch" and i.hinted:
+            failures.append(("others", f"{i} carries a static hint, which may be against its path"))
         elif i.kind == "branch":
             i.token = "B"  # or X: which one, the pass clause tells by what it reads
         elif i.kind in ("nop", "jump"):
@@ -671,7 +680,10 @@ def check(arch, found):
     if all(i.mnemonic == "..." for i in code):
         return [("own", "no mul_mod_adding of its own, or one without code (inlined, or "
                  f"specialised: {sorted(n for n in found if ROUTINE in n)})")], 0
-    if not any(i.kind == "call" and f"<{name}>" in i.operands
+    # On 64-bit POWER a function that sets up its TOC pointer is called at
+    # its local entry, past those two instructions.
+    entries = (f"<{name}>", f"<{name}+0x8>") if arch.passes == "power" else (f"<{name}>",)
+    if not any(i.kind == "call" and any(e in i.operands for e in entries)
                for n, body in found.items() if n.lstrip("_") == "main" for i in body):
         return [("called", "main does not call mul_mod_adding")], 0
     successors = flow(code)
@@ -685,6 +697,9 @@ def check(arch, found):
             if code[k].kind == "indirect" or k in reached and None in nexts]
     if left:
         return [("indirect", f"{i} jumps indirectly or out of mul_mod_adding") for i in left], 0
+    calls = [code[k] for k in sorted(reached) if code[k].kind == "call"]
+    if calls:
+        return [("no-call", f"{i} calls out of mul_mod_adding") for i in calls], 0
     parts = loops(successors)
     if not parts:
         return [("loop", "no loop")], 0
