@@ -52,6 +52,22 @@ constexpr std::int32_t mul_mod_adding_portable(std::int32_t a, std::int32_t n, s
   return s;
 }
 
+// The hand-laid passes below run in turns of eight, and the first turn
+// enters at pass skip, so that the turns make n = 8 * turns - skip passes
+// and the last n mod 8 need no loop of their own. The turns for n passes:
+// Exact for: 1 <= n <= 2^31 - 1 (n - 1 never wraps; no sum is formed).
+// Cost: one division.
+constexpr std::int32_t adding_turns(std::int32_t n) {
+  return (n - 1) / 8 + 1;
+}
+
+// The passes that the first turn skips, in [0, 8): 8 * adding_turns(n) - n.
+// Exact for: 1 <= n <= 2^31 - 1.
+// Cost: one remainder.
+constexpr std::int32_t adding_skip(std::int32_t n) {
+  return 7 - (n - 1) % 8;
+}
+
 // Why a second form: each pass waits for the one before, so the loop runs at
 // the speed of what a pass carries from s to the next s. With the comparison
 // as a predicted branch that is the addition alone; as a select (cmov, csel)

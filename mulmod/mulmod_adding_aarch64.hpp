@@ -75,8 +75,8 @@
   std::int32_t s = 0;
   // The first turn enters at pass skip, so that the turns make n passes:
   // n = 8 * turns - skip.
-  std::int32_t turns = n / 8 + (n % 8 != 0 ? 1 : 0);
-  std::int32_t skip = (8 - n % 8) % 8;
+  std::int32_t turns = adding_turns(n);
+  std::int32_t skip = adding_skip(n);
   asm volatile(
       // The first pass adds where s = 0 < m - a, as over the whole range.
       "cmp %w[s], %w[m_minus_a]\n\t"

@@ -71,8 +71,8 @@
   const std::int32_t m_minus_a = m - a;
   // t stays in [a - m, a), within (-m, m): no step or sum leaves 32 bits.
   std::int32_t t = a - m;
-  std::int32_t turns = (n - 1) / 8 + 1;
-  const std::int32_t skip = 7 - (n - 1) % 8;
+  std::int32_t turns = adding_turns(n);
+  const std::int32_t skip = adding_skip(n);
   std::int32_t distance;
   asm volatile(
       ".set push\n\t"

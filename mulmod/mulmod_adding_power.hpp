@@ -54,8 +54,8 @@
   }
   const std::int32_t m_minus_a = m - a;
   std::int32_t s = 0;
-  std::int32_t turns = (n - 1) / 8 + 1;
-  const std::int32_t skip = 7 - (n - 1) % 8;
+  std::int32_t turns = adding_turns(n);
+  const std::int32_t skip = adding_skip(n);
   asm volatile(
       "cmpwi %[m_minus_a], 0\n\t"  // the first pass compares s = 0 with m - a too
       "bgt 0, 3f\n\t"

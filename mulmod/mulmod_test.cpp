@@ -41,6 +41,25 @@ concept portable_adding_is_exact = requires {
 static_assert(portable_adding_is_exact<int32_max - 1, 3, int32_max>);
 static_assert(!portable_adding_is_exact<int32_max, 3, 1>);
 
+// The turns and skip of the hand-laid passes make n passes, with skip in
+// [0, 8), for every n at the ends of the range and around each multiple of 8
+// there; 2^31 - 1 compiles (no sum leaves 32 bits), 0 is outside.
+constexpr bool turns_make(std::int32_t n) {
+  const std::int64_t turns = adding_turns(n);
+  const std::int32_t skip = adding_skip(n);
+  return 0 <= skip && skip < 8 && 8 * turns - skip == n;
+}
+constexpr bool turns_hold() {
+  for (std::int32_t n = 1; n <= 64; ++n) {
+    if (!turns_make(n) || !turns_make(int32_max - n + 1)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(turns_hold());
+static_assert(adding_turns(int32_max) == 268435456 && adding_skip(int32_max) == 1);
+
 // a*b mod m by exact 64-bit arithmetic.
 constexpr std::int32_t exact(std::int64_t a, std::int64_t b, std::int64_t m) {
   return static_cast<std::int32_t>(a * b % m);

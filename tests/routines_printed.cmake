@@ -1,12 +1,12 @@
 # Each printed value comes from the routine that computes it. For each
 # routine of NAME/NAME.hpp that returns a std::int32_t and that no other
-# routine there calls, the program is built again with that routine's result
-# changed (its lowest bit flipped): a copy of main.cpp, beside a header that
-# includes the real one with the routine renamed, and defines the routine
-# anew around it. The program so built must print another output than
-# tests/expected.sh's: e2e.sh's eof case must find its output differing, and
-# nothing else wrong. A routine that the main flow does not print, or prints
-# in another's place, fails.
+# routine there, nor another header of the folder, calls, the program is
+# built again with that routine's result changed (its lowest bit flipped): a
+# copy of main.cpp, beside a header that includes the real one with the
+# routine renamed, and defines the routine anew around it. The program so
+# built must print another output than tests/expected.sh's: e2e.sh's eof case
+# must find its output differing, and nothing else wrong. A routine that the
+# main flow does not print, or prints in another's place, fails.
 foreach(program IN LISTS programs)
   set(header "${PROJECT_SOURCE_DIR}/${program}/${program}.hpp")
   file(READ "${header}" header_text)
@@ -39,6 +39,17 @@ foreach(program IN LISTS programs)
     list(GET routines ${caller} own)
     foreach(routine IN LISTS routines)
       if(NOT routine STREQUAL own AND body MATCHES "[^a-z_]${routine}\\(")
+        list(REMOVE_ITEM changed ${routine})
+      endif()
+    endforeach()
+  endforeach()
+  # Or that another header of the folder calls (the assembly passes).
+  file(GLOB others "${PROJECT_SOURCE_DIR}/${program}/*.hpp")
+  list(REMOVE_ITEM others "${header}")
+  foreach(other IN LISTS others)
+    file(READ "${other}" other_text)
+    foreach(routine IN LISTS routines)
+      if(other_text MATCHES "[^a-z_]${routine}\\(")
         list(REMOVE_ITEM changed ${routine})
       endif()
     endforeach()
