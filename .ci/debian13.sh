@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs README.md's two commands, exactly as written, in a fresh Debian 13
 # root (debootstrap, minbase), on a copy of this tree. Then, in the same
-# root, builds each cross preset's programs with the cross GCC that Debian 13
-# ships for its processor (MODARITH_CROSS_COMPILER=gcc), and runs the checks
-# that read the programs and need no emulator: the imports, the binary
-# format and the loop's guard and cost.
+# root: each cross preset whose cross libraries the host's release lacks
+# (loong64 on Debian 12), built with Clang 19 and every test run under
+# Debian 13's qemu-user; and each cross preset's programs built with the
+# cross GCC that Debian 13 ships for its processor
+# (MODARITH_CROSS_COMPILER=gcc), with the checks that read the programs and
+# need no emulator: the imports, the binary format and the loop's guard and
+# cost.
 #
 #   .ci/debian13.sh ROOT
 #
@@ -47,13 +50,25 @@ while IFS= read -r command; do
   in_root "$command"
 done <<<"$commands"
 
-# Each cross preset, built by Debian 13's cross GCC. Its cross preset gives
-# the triple (CMakePresets.json), and cmake/processors.txt Debian's name.
+# The cross presets whose cross libraries the host's release lacks (loong64
+# on Debian 12), each built with Clang 19 and tested under Debian 13's
+# qemu-user, every test.
 cross=$(/usr/bin/python3 -c 'import json
 for p in json.load(open("CMakePresets.json"))["configurePresets"]:
     if "MODARITH_TRIPLE" in p.get("cacheVariables", {}):
         print(p["name"] + ":" + p["cacheVariables"]["MODARITH_TRIPLE"])')
 [[ -n $cross ]] || { echo "no cross presets read from CMakePresets.json" >&2; exit 1; }
+for preset_and_triple in $cross; do
+  preset=${preset_and_triple%%:*} triple=${preset_and_triple#*:}
+  arch=${preset#linux-}
+  apt-cache show "libc6-dev-$arch-cross" >/dev/null 2>&1 && continue
+  echo "Debian 13: $preset with Clang 19, under qemu-user"
+  in_root "apt-get install -y -q --no-install-recommends clang-19 googletest qemu-user binutils-$triple \
+    libc6-dev-$arch-cross libstdc++-14-dev-$arch-cross libgcc-14-dev-$arch-cross >/dev/null &&
+    cmake --workflow --preset $preset"
+done
+
+# Each cross preset, built by Debian 13's cross GCC for its triple.
 packages="binutils python3 llvm-19 qemu-user"
 for preset_and_triple in $cross; do
   packages+=" g++-${preset_and_triple#*:}"

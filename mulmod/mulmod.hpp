@@ -74,9 +74,9 @@ constexpr std::int32_t adding_skip(std::int32_t n) {
 // it is two steps. Left to themselves, compilers make the select, merge passes
 // where they know the operands, or pack the branches so tight that they slow
 // each other. So for x86, 64- and 32-bit ARM, 64-bit RISC-V, 64-bit POWER, IBM
-// Z and MIPS the passes are laid out by hand, each machine's in a file of its
-// own, all under one name: mul_mod_adding_asm. Elsewhere the C++ passes are
-// the compiler's own.
+// Z, MIPS and LoongArch the passes are laid out by hand, each machine's in a
+// file of its own, all under one name: mul_mod_adding_asm. Elsewhere the C++
+// passes are the compiler's own.
 // This is the one place that decides which assembly a build has: it defines
 // MULMOD_ASM where there is some, and MULMOD_ASM_ with the passes' name (the
 // file's, in capitals), which the tests read.
@@ -103,6 +103,9 @@ constexpr std::int32_t adding_skip(std::int32_t n) {
 #elif defined(__GNUC__) && defined(__mips__)
 #define MULMOD_ASM_MIPS 1
 #define MULMOD_ASM_FILE "mulmod_adding_mips.hpp"
+#elif defined(__GNUC__) && defined(__loongarch64)
+#define MULMOD_ASM_LOONGARCH64 1
+#define MULMOD_ASM_FILE "mulmod_adding_loongarch64.hpp"
 #endif
 #if defined(MULMOD_ASM_FILE)
 #define MULMOD_ASM 1

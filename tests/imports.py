@@ -44,7 +44,7 @@ ALLOWED = (
     ("elf", "__gmon_start__ _ITM_registerTMCloneTable _ITM_deregisterTMCloneTable",
      "the C runtime's start-up files' hooks, weak, for profiling and transactional memory"),
     ("elf", "_IO_stdin_used", "the C runtime's start-up files' mark of the stdio interface used"),
-    ("elf-arm elf-aarch64", "abort", "the start-up files' end, should __libc_start_main return"),
+    ("elf", "abort", "the start-up files' end, should __libc_start_main return"),
     ("elf", "memset memcpy memmove memcmp memchr strlen strcmp strncmp strchr strrchr "
      "__memcpy_chk __memset_chk __memmove_chk",
      "memory and string functions, which a compiler calls to fill, copy or compare a buffer (GCC fills an "
@@ -104,9 +104,10 @@ NEEDED = ("libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1")
 # The instructions that make a system call, by the processor's part of the
 # format's name (elf64-x86-64, elf32-i386, pei-i386, elf64-littleaarch64,
 # elf32-littlearm, elf32-tradlittlemips, elf64-powerpcle, elf64-littleriscv,
-# elf64-s390). On 32-bit x86 the C library calls the kernel through the
-# pointer that %gs:0x10 holds. GNU objdump writes an operand in hexadecimal,
-# llvm-objdump 14 in decimal (int $128, calll *%gs:16).
+# elf64-s390, elf64-loongarch). On 32-bit x86 the C library calls the
+# kernel through the pointer that %gs:0x10 holds. GNU objdump writes an
+# operand in hexadecimal, llvm-objdump 14 in decimal (int $128, calll
+# *%gs:16).
 SYSTEM_CALLS = (
     (r"x86-64|i386", r"syscall|sysenter|int\s+\$\S+|call[lq]?\s+\*%gs:(?:0x10|16)"),
     (r"aarch64|arm", r"svc|swi"),
@@ -114,6 +115,7 @@ SYSTEM_CALLS = (
     (r"powerpc", r"sc|scv"),
     (r"riscv", r"ecall"),
     (r"s390", r"svc"),
+    (r"loongarch", r"syscall"),
 )
 
 

@@ -122,6 +122,11 @@
 #define SYSTEM_CALL_RESULT "r3"
 #define SYSTEM_CALL "sc"
 #define SYSTEM_CALL_CLOBBERS "cr0", "memory"
+#elif defined(__loongarch64)
+#define SYSTEM_CALL_NUMBER "$a7"
+#define SYSTEM_CALL_RESULT "$a0"
+#define SYSTEM_CALL "syscall 0"
+#define SYSTEM_CALL_CLOBBERS "$t0", "$t1", "$t2", "$t3", "$t4", "$t5", "$t6", "$t7", "$t8", "memory"
 #elif defined(__s390x__)
 #define SYSTEM_CALL_NUMBER "r1"
 #define SYSTEM_CALL_RESULT "r2"

@@ -82,7 +82,8 @@ class Readme:
             (r"is a (\d+)-bit signed integer", lambda bits: self.width(bits, "programs")),
             (r"leaves (\d+) bits", lambda bits: self.width(bits, "programs")),
             (r"against exact (\d+)-bit arithmetic", lambda bits: self.width(bits, "tests")),
-            (r"every processor that Debian [^(]* ships \(((?s:.*?))\) and as", self.processors),
+            (r"every processor that Debian [^(]* ships \(((?s:.*?))\), and on ((?s:.*?)), which the release after",
+             self.processors),
             (r"as the (\d+)-bit Windows console programs", self.windows),
             (r"Most programs find their result (twice)", self.twice),
             (r"every processor that Debian (\d+) or (\d+) ships", self.debian_releases),
@@ -97,7 +98,7 @@ class Readme:
             self.covered.append((start + found.start(), start + found.end()))
             problem = check(*found.groups())
             if problem:
-                self.fail(start + found.start(found.lastindex or 0), problem)
+                self.fail(start + found.start(1 if found.lastindex else 0), problem)
 
     def width(self, bits, of):
         """The width of the programs' integers, all std::intN_t of one N; or
@@ -109,13 +110,15 @@ class Readme:
             return f"exact {bits}-bit arithmetic; the unit tests' widest integers are of {max(widths, default=0)} bits"
         return None
 
-    def processors(self, listed):
-        """The processors named, as the name column of cmake/processors.txt
-        gives them, in its order, each once; a name of several rows may add
-        their Debian names: "32-bit ARM (armhf and armel)"."""
+    def processors(self, listed, later):
+        """The processors named, those of the releases named and then those
+        that the release after adds, as the name column of
+        cmake/processors.txt gives them, in its order, each once; a name of
+        several rows may add their Debian names: "32-bit ARM (armhf and
+        armel)"."""
         rows = processors.rows()
         names = list(dict.fromkeys(row["name"] for row in rows))
-        items = re.split(r",\s+(?![^()]*\))", " ".join(listed.split()))
+        items = re.split(r",\s+(?![^()]*\))", " ".join(listed.split())) + [" ".join(later.split())]
         shown = [re.sub(r" \(.*\)$", "", item) for item in items]
         if shown != names:
             return f"the processors {shown}; cmake/processors.txt names {names}"

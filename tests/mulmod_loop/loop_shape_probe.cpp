@@ -26,7 +26,7 @@
 //   PROBE_hinted_branch       others    power    a branch with a static hint (bge-)
 //   PROBE_ssnop               others    mips     ssnop, not the machine's nop, in delay slots
 //   PROBE_ehb                 others    mips     ehb, not the machine's nop, in delay slots
-//   PROBE_fence               others    x86,aarch64,arm,riscv64,power,mips  a fence
+//   PROBE_fence               others    x86,aarch64,arm,riscv64,power,mips,loongarch64  a fence
 //   PROBE_stack_counter       memory    x86      a read-modify-write of the stack
 //   PROBE_stack_step          memory    x86      a step from the stack
 //   PROBE_other_step          one-s     all      a step of another register
@@ -34,9 +34,9 @@
 //   PROBE_counter_on_s        counter   all      a constant added to s
 //   PROBE_counter_on_operand  counter   all      a counter step of m - a
 //   PROBE_two_counters        counter   all      a second counter
-//   PROBE_wide_step           width     x86:64,aarch64,riscv64,s390x,mips:64  the step on 64 bits
+//   PROBE_wide_step           width     x86:64,aarch64,riscv64,s390x,mips:64,loongarch64  wide step
 //   PROBE_wide_comparison     width     x86:64,aarch64,power,s390x  the comparison on 64 bits
-//   PROBE_wide_counter        width     x86:64,aarch64,riscv64  the counter step on 64 bits
+//   PROBE_wide_counter        width     x86:64,aarch64,riscv64,loongarch64  64-bit counter step
 //   PROBE_register_branch     others    x86      the counter's branch on its register (jecxz)
 //   PROBE_two_steps           pass      all      a second step in the pass
 //   PROBE_three_no_ops        pass      all      three no-ops in the pass
@@ -215,6 +215,35 @@ namespace shipped {
 #define P_SPIN "4:\n\taddiw %[n], %[n], -1\n\tbnez %[n], 4b\n\t"
 #define P_TSPIN "4:\n\taddiw %[t], %[t], -1\n\tbnez %[t], 4b\n\t"
 #define P_TRAP "unimp\n\t"
+#elif defined(MULMOD_ASM_LOONGARCH64)
+#define P_START ""
+#define P_ADD "add.w %[s], %[s], %[a]\n\t"
+#define P_SUB "sub.w %[s], %[s], %[m_minus_a]\n\t"
+#define P_CMP ""  // the branches compare
+#define P_AGAIN "blt %[s], %[m_minus_a], 3f\n3:\n\t"
+#define P_GE(l) "bge %[s], %[m_minus_a], " l "\n\t"
+#define P_LT(l) "blt %[s], %[m_minus_a], " l "\n\t"
+#define P_COUNT "addi.w %[n], %[n], -1\n\t"
+#define P_EXIT(l) "beqz %[n], " l "\n\t"
+#define P_JUMP(l) "b " l "\n\t"
+#define P_NOP "nop\n\t"
+#define P_WIDE_STEP "sub.d %[s], %[s], %[m_minus_a]\n\t"
+#define P_WIDE_COUNT "addi.d %[n], %[n], -1\n\t"
+#define P_INDIRECT "jr %[t]\n\t"
+#define P_MOVE "move %[t], %[a]\n\t"
+#define P_SELECT "maskeqz %[t], %[t], %[a]\n\t"
+#define P_SET "slt %[t], %[s], %[m_minus_a]\n\t"
+#define P_FENCE "dbar 0\n\t"
+#define P_OTHER_STEP "add.w %[t], %[t], %[a]\n\t"
+#define P_DOUBLE "add.w %[s], %[s], %[s]\n\t"
+#define P_ON_S "addi.w %[s], %[s], 1\n\t"
+#define P_ON_OPERAND "addi.w %[m_minus_a], %[m_minus_a], -1\n\t"
+#define P_SECOND_COUNTER "addi.w %[t], %[t], -1\n\t"
+#define P_PARITY "bltu %[s], %[s], 3f\n3:\n\t"
+#define P_UNDO "addi.w %[n], %[n], 1\n\taddi.w %[n], %[n], -1\n\t"
+#define P_SPIN "4:\n\taddi.w %[n], %[n], -1\n\tbnez %[n], 4b\n\t"
+#define P_TSPIN "4:\n\taddi.w %[t], %[t], -1\n\tbnez %[t], 4b\n\t"
+#define P_TRAP "break 0\n\t"
 #elif defined(MULMOD_ASM_POWER)
 #define P_START ""
 #define P_RW "+b"  // not r0, which addi reads as 0

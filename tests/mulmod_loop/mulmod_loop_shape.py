@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Reads the machine code of mulmod's adding loop as built and fails it
 unless it is in the grammar below. It reads x86 (32- and 64-bit), AArch64,
-32-bit ARM (ARM and Thumb-2 code), 64-bit RISC-V, 64-bit POWER, IBM Z and
-MIPS (64- and 32-bit).
+32-bit ARM (ARM and Thumb-2 code), 64-bit RISC-V, 64-bit POWER, IBM Z, MIPS
+(64- and 32-bit) and LoongArch64.
 
   mulmod_loop_shape.py OBJDUMP PROGRAM
 
@@ -27,7 +27,7 @@ that fails:
               B  a conditional branch with no static hint (POWER's + and
                  -), on the flags (or that register), or
                  one that compares two registers, or a register and zero,
-                 itself (RISC-V, Z's crj, MIPS's bltz and bgez);
+                 itself (RISC-V, LoongArch, Z's crj, MIPS's bltz and bgez);
               K  a counter step: an add or subtract of a constant to a
                  register (bdnz and brct are K and X in one);
               X  a conditional branch on the counter: on its flags (on x86,
@@ -327,6 +327,44 @@ class RiscV64(Machine):
             i.kind = "other"
 
 
+class LoongArch64(Machine):
+    """LoongArch64: no flags; its branches compare two registers, or one and
+    zero (beqz, bnez). GNU objdump gives a branch's destination in a comment
+    after its offset, which the reader takes in the offset's place."""
+    name = "LoongArch64"
+    passes = "loongarch64"
+    register = r"\$(?:zero|ra|tp|sp|fp|u0|a[0-7]|t[0-8]|s[0-8]|r\d+)\b"
+    comment = None
+
+    @classmethod
+    def read(cls, i):
+        i.operands = re.sub(r"-?\d+#(?:0x)?([0-9a-f]+ <)", r"\1", i.operands)
+        i.operands = re.sub(r"#.*$", "", i.operands)
+        m, ops = i.mnemonic, cls.operands_of(i.operands)
+        i.memory = "(" in i.operands or m.startswith(("ld", "st"))
+        if m == "nop":
+            i.kind = "nop"
+        elif m == "break":
+            i.kind = "trap"
+        elif m == "b":
+            i.kind = "jump"
+        elif m == "bl":
+            i.kind = "call"
+        elif re.fullmatch(r"b(eq|ne|lt|ge|ltu|geu|gt|le|gtu|leu)", m) and len(ops) == 3:
+            i.kind, i.reads = "branch", tuple(cls.registers(",".join(ops[:2])))
+        elif re.fullmatch(r"b(eq|ne)z", m) and len(ops) == 2:
+            i.kind, i.reads = "branch", tuple(cls.registers(ops[0])) + ("zero",)
+        elif m == "ret" and not ops:
+            i.kind = "return"
+        elif m in ("jr", "jirl"):
+            i.kind = "indirect"
+        elif m in ("add.w", "sub.w", "addi.w", "add.d", "sub.d", "addi.d") and len(ops) == 3:
+            cls.addsub(i, ops[0], ops[1:], False)
+            i.narrow = m.endswith(".w")
+        if i.kind == "branch" and len(i.reads) != 2:
+            i.kind = "other"
+
+
 class Power(Machine):
     """64-bit POWER, little-endian. The comparisons and the record forms
     (add., addic.) set condition register field 0, which the branches read;
@@ -536,14 +574,15 @@ def functions(disassembly, arch):
                 mnemonic, _, operands = operands.partition(" ")
             if not mnemonic:
                 continue
-            operands = operands.split(arch.comment)[0]
+            if arch.comment:
+                operands = operands.split(arch.comment)[0]
             operands = re.sub(r"\s+", "", operands)  # llvm-objdump: "%a, %b"
             operands = re.sub(r"([0-9a-f])<", r"\1 <", operands)
             i = Instruction(int(instruction.group(1), 16), mnemonic, operands)
             i.raw = raw
             arch.read(i)
             if i.kind in ("branch", "jump") or i.counting:
-                match = re.search(r"(?:^|[ ,])(?:0x)?([0-9a-f]+) <", operands)
+                match = re.search(r"(?:^|[ ,])(?:0x)?([0-9a-f]+) <", i.operands)
                 i.target = int(match.group(1), 16) if match else None
                 i.memory = False  # the destination is no operand in memory
             current.append(i)
