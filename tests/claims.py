@@ -29,10 +29,10 @@ WORDS = {word: n for n, word in enumerate(COUNT_WORDS, 1) if n > 2} | {"fifty": 
 # A number is digits, or groups of three after the first joined by commas
 # (838,457,136); a number of other groups ("83,8457,136") is none.
 NUMBER = r"(?<![\d,])(?:\d{1,3}(?:,\d{3})+|\d+)(?![\d]|,\d)|\b(?:" + "|".join(WORDS) + r")\b"
-# What a text holds that may be a number: a run of digits and commas, whole,
-# which a claim must read as a NUMBER.
 # The ordinals of a description, which a claim reads as numbers too.
 ORDINALS = {"first": 1, "second": 2, "third": 3, "last": -1}
+# What a text holds that may be a number: a run of digits and commas, whole,
+# which a claim must read as a NUMBER.
 NUMBER_TEXT = r"\d[\d,]*\d|\d|\b(?:" + "|".join(list(WORDS) + list(ORDINALS)) + r")\b"
 # What a text says of the output's shape, which package.sh checks word for
 # word: how its lines begin and end, and the empty lines that come first.

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks what README.md says of the programs against the programs as built.
-It checks three parts of the README:
+It checks four parts of the README:
 - the opening paragraph: the count of the programs, their closing wait and
   exit status, the width of their integers and of the unit tests' exact
   arithmetic (std::intN_t in the code), the processors (the name column of

@@ -62,7 +62,7 @@ PROBES = [
     ("package/man/page.in", "@MAN_TITLE@ 1", "@MAN_TITLE@ 8"),  # the manual's section
     ("package/man/page.in", "0, or 1 when", "0, or 2 when"),  # the page's exit statuses
     ("package/man/page.in", "status 1.", "status 2."),  # the diagnostic's status
-    ("package/man/page.in", "each line end", "line end", "line end, SIGINT"),  # a signal no rule reads
+    ("package/man/page.in", "\\[u23CE] marks each line end", "line end", "line end, SIGINT"),  # a signal no rule reads
     ("package/README-linux.txt", "result twice", "result once"),
     ("package/README-linux.txt", '"man mulmod"', '"man mulmodx"'),  # a page of no program
     ("package/man/page.in", "0, or 1 when", "1, or 1 when"),  # the page's status of a run
