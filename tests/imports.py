@@ -5,7 +5,9 @@ runtime's start-up needs. A call that no run makes (behind an environment
 variable or a locale that no run sets) is caught here too, by its import.
 What is not an import is not caught: a function that the program finds at
 run time through the loader's structures (its link map, _DYNAMIC) or calls
-through the vDSO. no-files sees such a call only where a run makes it.
+through the vDSO, and a system call made by code that the program writes at
+run time. no-files sees such a call only where a run makes it. A program
+may name no RUNPATH or RPATH, so that its C runtime is the system's.
 
   imports.py OBJDUMP PROGRAM
 
@@ -251,6 +253,10 @@ def main():
             print(f"FAIL [imports {name}] no NEEDED library read from {objdump}'s output")
             return 1
         off += [f"library: {library}" for library in needed if library not in NEEDED]
+        # No path of its own to look for them in: the loader finds the C
+        # runtime where the system keeps it.
+        off += [f"library: {kind.lower()} {path}"
+                for kind, path in re.findall(r"^\s*(RUNPATH|RPATH)\s+(\S+)", dynamic.stdout, re.M)]
         segments = executable_bytes(dynamic.stdout, program)
         if not segments:
             print(f"FAIL [imports {name}] no executable segment read from {objdump}'s output")

@@ -22,11 +22,13 @@ constructors included. A static program has no loader: there the C
 library's start-up ends by making the relocated data read-only (an mprotect
 to PROT_READ), and it may read where it was started from.
 
-Three rules of order hold the promise of the closing read and of a failed
-write (ORDER): nothing comes after the exit; after the closing read only the
-exit; after a failed write of standard output only the diagnostic and the
-exit, the C library's memory and randomness aside (the diagnostic may start
-its allocator).
+Rules of order hold the promise of the closing read and of a failed write
+(order): nothing comes after the exit; after the closing read only the exit;
+after a failed write of standard output only the diagnostic and the exit,
+the C library's memory and randomness aside (the diagnostic may start its
+allocator); signals that the C library blocked are unblocked again by the
+closing read and the exit. The run must end by the exit, and make the
+closing read unless a write failed.
 
 Each fault is printed as "fault NAME: LINE".
 """
@@ -94,8 +96,21 @@ SYSTEM_CALLS = set("""
     request_key bpf iopl ioperm vhangup nfsservctl sync fsmount move_mount fsconfig mount_setattr
 """.split())
 
-MEMORY_CALLS = set("brk munmap mprotect madvise mremap".split())
-THREAD_CALLS = set("arch_prctl set_thread_area set_tid_address set_robust_list rseq".split())
+MEMORY_CALLS = set("brk munmap mprotect mremap".split())
+# The advice that a C library gives of its own memory; the rest (MADV_HWPOISON,
+# MADV_SOFT_OFFLINE) takes pages out of the system's use, and is in no class.
+ADVICE = set("""
+    MADV_NORMAL MADV_RANDOM MADV_SEQUENTIAL MADV_WILLNEED MADV_DONTNEED MADV_FREE MADV_REMOVE MADV_DONTFORK
+    MADV_DOFORK MADV_MERGEABLE MADV_UNMERGEABLE MADV_HUGEPAGE MADV_NOHUGEPAGE MADV_DONTDUMP MADV_DODUMP
+    MADV_WIPEONFORK MADV_KEEPONFORK MADV_COLD MADV_PAGEOUT MADV_POPULATE_READ MADV_POPULATE_WRITE
+    MADV_GUARD_INSTALL MADV_GUARD_REMOVE
+""".split())
+THREAD_CALLS = set("set_thread_area set_tid_address set_robust_list rseq".split())
+# The processor's thread state that a C library sets up for its first thread:
+# its pointer (x86-64's FS and GS), and the shadow stack's and CET's status.
+ARCH_OPERATIONS = re.compile(r"ARCH_(?:SET_FS|GET_FS|SET_GS|GET_GS|SHSTK_\w+|CET_STATUS)\b|0x3001\b")
+# The futex operations of a C library's own locks and once-only set-up.
+FUTEX_OPERATIONS = re.compile(r"FUTEX_(?:WAIT|WAKE|WAIT_BITSET|WAKE_BITSET)_PRIVATE\b")
 LIMIT_READS = set("getrlimit ugetrlimit".split())
 
 
@@ -133,6 +148,7 @@ class Run:
         self.read = False  # the closing read is made
         self.write_failed = False  # a write of standard output has failed
         self.exited = False
+        self.masked = None  # the signal mask before the C library blocked signals, while they stay blocked
 
     # The allowed classes' tests: True where the class takes the call, False
     # where it does not, or the name of the clause that the call breaks.
@@ -194,7 +210,9 @@ class Run:
                 return "read-of-0"
             if c.parts[-1] != "1":
                 return "read-one-byte"
-            self.read = True
+            # A read that a signal interrupted is made again: the next one is
+            # the closing read.
+            self.read = self.read or not c.result.startswith("? ERESTART")
             return True
         if c.name == "write":
             if c.fd not in (1, 2):
@@ -208,16 +226,35 @@ class Run:
     def memory(self, c):
         if c.name in MAPS:
             return c.anonymous()
+        if c.name == "madvise":
+            return len(c.parts) > 2 and c.parts[2] in ADVICE
         return c.name in MEMORY_CALLS
 
     def thread(self, c):
+        if c.name == "arch_prctl":
+            return bool(ARCH_OPERATIONS.match(c.parts[0]))
         return c.name in THREAD_CALLS
 
+    def signal_mask(self, c):
+        """Signals blocked around the C library's own work, and the mask
+        given back after it (mask-restored, at the closing read and the
+        exit): signals stay at their defaults while the program waits."""
+        if c.name not in ("rt_sigprocmask", "sigprocmask") or len(c.parts) < 3:
+            return False
+        how, signals, old = c.parts[:3]
+        if self.masked is None and how in ("SIG_BLOCK", "SIG_SETMASK") and signals != old:
+            self.masked = old
+        elif self.masked is not None and (how == "SIG_SETMASK" and signals == self.masked or how == "SIG_UNBLOCK"):
+            self.masked = None
+        return True
+
     def lock(self, c):
-        return c.name in ("futex", "futex_time64") and len(c.parts) > 1 and bool(re.match(r"FUTEX_\w+_PRIVATE\b", c.parts[1]))
+        return c.name in ("futex", "futex_time64") and len(c.parts) > 1 and bool(FUTEX_OPERATIONS.match(c.parts[1]))
 
     def limit_read(self, c):
-        return c.name in LIMIT_READS or (c.name == "prlimit64" and len(c.parts) > 2 and c.parts[2] == "NULL")
+        """A limit of the process itself (pid 0), read, not set."""
+        return c.name in LIMIT_READS or (c.name == "prlimit64" and len(c.parts) > 2 and c.parts[0] == "0"
+                                         and c.parts[2] == "NULL")
 
     def exit(self, c):
         if c.name != "exit_group":
@@ -247,7 +284,10 @@ class Run:
         return c.name in MAPS and not c.anonymous()
 
     def identity(self, c):
-        return c.name in IDENTITY_CALLS or (c.name == "prlimit64" and not self.limit_read(c))
+        return c.name in IDENTITY_CALLS or (c.name == "prlimit64" and c.parts[0] == "0" and not self.limit_read(c))
+
+    def process(self, c):
+        return c.name in PROCESS_CALLS or (c.name == "prlimit64" and c.parts[0] != "0")
 
 
 # (class, allowed, test, why). Tried in order; the first class whose test
@@ -275,18 +315,20 @@ CLASSES = (
      "their return; none of it reaches a file"),
     ("random", True, lambda run, c: c.name == "getrandom",
      "the C library's random bytes (its allocator's key, its random numbers' state), from the kernel"),
-    ("signal-mask", True, lambda run, c: c.name in ("rt_sigprocmask", "sigprocmask"),
-     "the C library blocks signals around its own work, and unblocks them"),
+    ("signal-mask", True, Run.signal_mask,
+     "the C library blocks signals around its own work, and gives the mask back (mask-restored)"),
     ("thread", True, Run.thread,
      "the first thread's own data (its pointer, its id's address, its lists) and the processor's features "
      "for it"),
     ("lock", True, Run.lock,
      "the C library's own locks: a futex of the process's private memory, which no other process shares"),
-    ("limit-read", True, Run.limit_read, "a limit of the process read, not changed (the stack's, to size it)"),
+    ("limit-read", True, Run.limit_read,
+     "a limit of the process's own read, not changed (the stack's, to size it)"),
     ("exit", True, Run.exit, "the end of the run, the whole process's"),
     ("network", False, lambda run, c: c.name in NETWORK_CALLS, "reaches the network, or another process's socket"),
-    ("process", False, lambda run, c: c.name in PROCESS_CALLS,
-     "signals, traces, reads or waits for another process, or starts one (the programs run on one thread)"),
+    ("process", False, Run.process,
+     "signals, traces, reads (its memory, its limits) or waits for another process, or starts one (the "
+     "programs run on one thread)"),
     ("signal-handling", False, lambda run, c: c.name in SIGNAL_HANDLING_CALLS,
      "changes how the process takes a signal, which stays at its default"),
     ("identity-limits", False, Run.identity,
@@ -301,6 +343,8 @@ def order(run, c):
     """The rule of ORDER that the call breaks by where it stands, or None."""
     if run.exited:
         return "exit-last"
+    if run.masked is not None and (c.name == "exit_group" or c.name == "read" and c.fd == 0):
+        return "mask-restored"
     if c.name == "exit_group":
         return None
     if run.read:
@@ -330,11 +374,19 @@ def hands_over(run, c):
     return (c.parts[0], c.parts[1]) == run.cache
 
 
+GOING_ON = (r"^(?:\d+\s+)?--- (?:(?:SIGWINCH|SIGCHLD|SIGURG|SIGCONT) \{.*\}"
+            r"|stopped by SIG(?:TSTP|TTIN|TTOU|STOP)) ---$")
+
+
 def faults(log, program, static, libraries):
     run = Run(program, static, libraries)
     found = []
     for line in log.splitlines():
         if re.match(r"^(?:\d+\s+)?\+\+\+ exited", line):
+            continue
+        # A signal whose default is to go on, as a terminal gives them (a
+        # resize; a stop and its continue): the program does nothing of it.
+        if re.match(GOING_ON, line):
             continue
         c = Call(line)
         if c.name is None:
@@ -353,6 +405,11 @@ def faults(log, program, static, libraries):
             run.handed_over = True
     if not run.handed_over:
         found.append("fault hand-over: the log shows no hand-over from the loader to the program")
+    # The run ends by the exit, after the closing read unless a write failed.
+    if not run.exited:
+        found.append("fault exit-missing: the log shows no exit")
+    if not run.read and not run.write_failed:
+        found.append("fault read-missing: the log shows no closing read")
     return found
 
 
@@ -364,7 +421,9 @@ def libraries_of(program):
         if "not a dynamic executable" in text or "statically linked" in text:
             return True, []
         sys.exit(f"ldd failed: {text.strip()}")
-    libraries = re.findall(r"^\s*(?:\S+ => )?(/\S+) \(0x", text, re.M)
+    # The libraries the loader opens; not the loader itself, named without
+    # "=>", which the kernel maps.
+    libraries = re.findall(r"^\s*\S+ => (/\S+) \(0x", text, re.M)
     if not libraries:
         sys.exit(f"ldd names no library of a dynamic program: {text.strip()}")
     return False, libraries

@@ -55,6 +55,8 @@
 //   PROBE_signal       signal-handling signal      linux SIGPIPE's disposition set, to its default
 //   PROBE_socket       network         socket      linux a socket made
 //   PROBE_clock        system          syscall     linux the clock set, to nothing
+//   PROBE_signal_mask  mask-restored   sigprocmask linux SIGINT blocked, never unblocked
+//   PROBE_runpath      -               runpath     linux a RUNPATH of its own
 //   PROBE_hidden_syscall -               0f05        x86   syscall's bytes inside a mov
 //   PROBE_hidden_sysenter -               0f34        x86   sysenter's bytes inside a mov
 //   PROBE_hidden_int   -               cd80        x86   int $0x80's bytes inside a mov
@@ -296,6 +298,13 @@ void fault() {
 #elif defined(PROBE_clock)
   // With neither a time nor a zone, the kernel sets nothing.
   sink = syscall(SYS_settimeofday, nullptr, nullptr);
+#elif defined(PROBE_signal_mask)
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGINT);
+  sink = sigprocmask(SIG_BLOCK, &blocked, nullptr);
+#elif defined(PROBE_runpath)
+  sink = 0;
 #elif defined(PROBE_hidden_syscall)
   // mov $0x50f, %eax, whose immediate holds syscall's bytes: the instruction
   // runs as the mov, and a jump to its second byte would make the call.
