@@ -389,11 +389,9 @@ SOURCE_RULES = [
     (r"^(\d+)-bit Windows console programs", windows_width),
     (r"indented here by\s+(\w+) spaces", example_indent),
     (r"but for (\w+) things that a page cannot show: ([^.]*)\.", listed_count),
-    # What the Windows README says of the systems and processors that run
-    # the programs, which no run here can prove: Wine is no Windows XP, and
-    # qemu-user no Pentium Pro.
+    # What the Windows README says of the systems that run the programs,
+    # which no run here can prove: Wine is no Windows XP.
     (r"on any (\d+)-bit or (\d+)-bit Windows from Windows XP on", lambda runs, *bits: None),
-    (r"every\s+x86 processor made since about (\d+) has", lambda runs, year: None),
 ]
 # What a source's own words may hold that a rule must read: a number that is
 # no part of a name or a path (man1, mulmod.1, u23CE), a number word but "one",
