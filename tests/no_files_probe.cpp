@@ -61,6 +61,7 @@
 //   PROBE_hidden_sysenter -               0f34        x86   sysenter's bytes inside a mov
 //   PROBE_hidden_int   -               cd80        x86   int $0x80's bytes inside a mov
 //   PROBE_hidden_gs_call -               65ff1510000000 x86   a call through %gs:0x10, across two
+//   PROBE_second_segment -             0f05        x86   syscall's bytes, a segment of their own
 //   PROBE_int_other    -               instruction x86   an int of another vector, jumped over
 //   PROBE_resolver     loader-once     irelative   linux ld.so.preload, by a resolver
 //   PROBE_library      -               libresolv.so.2 linux a library loaded, unused
@@ -321,6 +322,8 @@ void fault() {
   // mov's immediate and end inside the add.
   asm volatile("jmp 1f\n .byte 0xb8, 0x00, 0x65, 0xff, 0x15, 0x10, 0x00, 0x00, 0x00\n1:");
   sink = 0;
+#elif defined(PROBE_second_segment)
+  sink = 0;
 #elif defined(PROBE_int_other)
   asm volatile("jmp 1f\n int $0x81\n1:");
   sink = 0;
@@ -335,6 +338,13 @@ void fault() {
 #error define one PROBE_ of the table
 #endif
 }
+
+#if defined(PROBE_second_segment)
+// A mov whose immediate holds syscall's bytes, in a section of its own that
+// the link places far from the rest (tests/CMakeLists.txt): an executable
+// segment of its own, after the program's code.
+asm(".pushsection .probe_text,\"ax\",@progbits\n.byte 0xb8, 0x0f, 0x05, 0x00, 0x00\n.popsection");
+#endif
 
 #if defined(PROBE_umask) || defined(PROBE_read_again) || defined(PROBE_exit_thread)
 [[gnu::destructor]] void at_end() {
