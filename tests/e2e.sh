@@ -31,7 +31,8 @@
 #                                    nothing more is printed
 #   two-chars      -                 two characters on a pipe held open: the program takes the
 #                                    first and ends; a second run on the same pipe takes the
-#                                    second and ends; all of it again with arguments
+#                                    second and ends; all of it again with one, two and
+#                                    five arguments
 #   cr-then-char   -                 the same with a CR first, which a Windows C runtime in
 #                                    text mode would take together with the character after it
 #   cr-lf          -                 the same with CR LF, which Enter gives on Windows: the
@@ -316,11 +317,16 @@ case $check in
       cr-lf) input='\r\n' runs=(first second) ;;
       lone-cr) input='\r' runs=(first) ;;
     esac
-    # Once without arguments and once with, which must not change the read.
+    # Without arguments, then with one, two and five, which must not change
+    # the read, whatever their count.
     mkfifo "$work/stdin"
-    for given in none some; do
-      args=()
-      [[ $given == some ]] && args=("${ignored_arguments[@]}")
+    for given in none one two some; do
+      case $given in
+        none) args=() ;;
+        one) args=(x) ;;
+        two) args=(-q --help) ;;
+        some) args=("${ignored_arguments[@]}") ;;
+      esac
       exec 3<>"$work/stdin"  # holds the pipe open, for writing and reading
       printf '%b' "$input" >&3
       for run in "${runs[@]}"; do

@@ -12,8 +12,11 @@
 //   PROBE_not_called          called    all      main calls it through a pointer
 //   PROBE_indirect_jump       indirect  all      an indirect jump after the turn
 //   PROBE_detour              no-call   all      a call of a counting loop before the turn
+//   PROBE_call_after_return   no-call   x86      a call after a return in the routine's middle
 //   PROBE_no_loop             loop      all      no loop at all
 //   PROBE_second_loop         one-loop  all      a loop of its own before the turn
+//   PROBE_loop_instruction    one-loop  x86      a loop of x86's loop instruction before the turn
+//   PROBE_repeated            one-loop  x86      a rep string instruction before the turn
 //   PROBE_other_write         others    all      a move of a into another register
 //   PROBE_select              others    all      a select (cmov, csel, it, czero, isel, locr, movn)
 //   PROBE_carry               others    x86,aarch64,arm  an add with carry into s
@@ -385,6 +388,15 @@ namespace shipped {
 #elif defined(PROBE_second_loop)
 #undef PROBE_BEFORE
 #define PROBE_BEFORE P_TSPIN
+#elif defined(PROBE_loop_instruction)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE ".byte 0xe2, 0xfe\n\t"  // loop to itself, on %ecx
+#elif defined(PROBE_repeated)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE ".byte 0xf3, 0xac\n\t"  // rep lodsb
+#elif defined(PROBE_call_after_return)
+#undef PROBE_AFTER
+#define PROBE_AFTER "ret\n\tcall 8f\n8:\n\t"  // a return that ends the flow, then a call
 #elif defined(PROBE_fall_through)
 #undef PROBE_FALL
 #define PROBE_FALL P_AGAIN

@@ -13,13 +13,14 @@ that fails:
 
   own       mul_mod_adding is a function of its own (not inlined), with code;
   called    main calls it;
-  indirect  no jump or call in it is indirect, and none that runs leaves it;
+  indirect  no jump or call in it is indirect, and none leaves it;
   no-call   it calls nothing: what it called would run outside this grammar,
             for as long as it liked, so that the code outside the turn (no
             loop, no call) runs a bounded number of instructions;
   loop      it has a loop: a part of its flow that comes back to itself;
   one-loop  it has one loop, the turn, and no other (so the last n mod 8
-            passes run in the turn too, entered at the right pass);
+            passes run in the turn too, entered at the right pass), nor an
+            instruction that repeats itself (x86's rep);
   others    every instruction in the turn is one of these tokens:
               S  a step: an add or subtract of a register to a register;
               C  a comparison of two registers (cmp; slt on MIPS, into a
@@ -98,7 +99,7 @@ class Instruction:
         self.counting = False  # a counter step that branches too (bdnz, brct)
         self.empty_slot = None  # on MIPS, whether a branch's delay slot held a nop
         self.raw = None  # the bytes, where the machine's reader needs them (x86)
-        self.hinted = False  # a branch with a static hint (POWER's + and -)
+        self.refused = None  # why a branch is in no clause (a static hint; x86's loop and jecxz)
 
     def __str__(self):
         return f"{self.mnemonic} {self.operands}".strip() + f" at {self.address:x}"
@@ -112,6 +113,7 @@ class Machine:
     register = None
     comment = None
     prefixes = ()
+    repeats = ()  # prefixes that make an instruction a loop of its own
 
     @classmethod
     def registers(cls, text):
@@ -163,6 +165,7 @@ class X86(Machine):
     register = r"%[a-z][a-z0-9]*"
     comment = "#"
     prefixes = ("data16", "data32", "addr16", "addr32", "cs", "ds", "es", "ss", "rex", "rex.W")
+    repeats = ("rep", "repz", "repe", "repnz", "repne")  # a loop in one instruction
     raw = True  # a nop is told from a reserved hint by its bytes alone
     # Prefixes that leave a nop a nop: operand and address size, segments, REX.
     NOP_PREFIXES = {0x66, 0x67, 0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, *range(0x40, 0x50)}
@@ -202,6 +205,11 @@ class X86(Machine):
             i.kind = "indirect" if "*" in i.operands or m in ("notrack", "bnd") else "jump"
         elif re.fullmatch(r"j(n?[abceglosz]|n?[abgl]e|p[eo]?|np)", m):
             i.kind, i.flags = "branch", True
+        elif re.fullmatch(r"j[er]?cxz|loop[nz]?[ez]?", m):
+            # A branch on the counter's register, which loop steps too: a
+            # branch of the flow, so that a loop of it is seen, but of no
+            # clause.
+            i.kind, i.refused = "branch", "branches on a register (jecxz, loop), no branch of the grammar"
         elif m.startswith("ret"):
             i.kind = "return"
         elif m.startswith("call"):
@@ -379,7 +387,8 @@ class Power(Machine):
     @classmethod
     def read(cls, i):
         m, ops = i.mnemonic, cls.operands_of(i.operands)
-        i.hinted = m[-1:] in ("+", "-")  # a static branch hint
+        if m[-1:] in ("+", "-"):
+            i.refused = "carries a static hint, which may be against its path"
         m = m.rstrip("+-")
         i.memory = "(" in i.operands
         field0 = not re.match(r"cr[1-7]", i.operands)
@@ -667,8 +676,8 @@ def tokens(arch, code, turn):
             i.token = "K" if i.immediate else "S"
         elif i.kind == "compare":
             i.token = "C"
-        elif i.kind == "branch" and i.hinted:
-            failures.append(("others", f"{i} carries a static hint, which may be against its path"))
+        elif i.kind == "branch" and i.refused:
+            failures.append(("others", f"{i} {i.refused}"))
         elif i.kind == "branch":
             i.token = "B"  # or X: which one, the pass clause tells by what it reads
         elif i.kind in ("nop", "jump"):
@@ -732,13 +741,19 @@ def check(arch, found):
         if k is not None and k not in reached:
             reached.add(k)
             pending.extend(successors[k])
+    # Every instruction of it, reached or not: a return before its end may
+    # stand for a jump, which the flow does not follow.
     left = [code[k] for k, nexts in enumerate(successors)
-            if code[k].kind == "indirect" or k in reached and None in nexts]
+            if code[k].kind == "indirect" or None in nexts and code[k].kind in ("branch", "jump")
+            or k in reached and None in nexts]
     if left:
         return [("indirect", f"{i} jumps indirectly or out of mul_mod_adding") for i in left], 0
-    calls = [code[k] for k in sorted(reached) if code[k].kind == "call"]
+    calls = [i for i in code if i.kind == "call"]
     if calls:
         return [("no-call", f"{i} calls out of mul_mod_adding") for i in calls], 0
+    repeated = [i for i in code if i.mnemonic in arch.repeats]
+    if repeated:
+        return [("one-loop", f"{i} is a loop of its own, in one instruction") for i in repeated], 0
     parts = loops(successors)
     if not parts:
         return [("loop", "no loop")], 0
