@@ -80,5 +80,5 @@ for preset_and_triple in $cross; do
   in_root "cmake --preset $preset -B build/gcc-$preset -DMODARITH_CROSS_COMPILER=gcc >/dev/null &&
     cmake --build build/gcc-$preset -j \$(nproc) >/dev/null &&
     ctest --test-dir build/gcc-$preset -j \$(nproc) --output-on-failure --no-tests=error \
-      -R '[.](imports|binary-format|loop-shape|loop-cost)'"
+      -R '[.](imports|binary-format|loop-shape|loop-cost)|^imports[.]'"
 done
