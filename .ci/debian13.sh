@@ -7,7 +7,7 @@
 # cross GCC that Debian 13 ships for its processor
 # (MODARITH_CROSS_COMPILER=gcc), with the checks that read the programs and
 # need no emulator: the imports, the binary format and the loop's guard and
-# cost.
+# cost, for which it builds what they read alone.
 #
 #   .ci/debian13.sh ROOT
 #
@@ -74,11 +74,13 @@ for preset_and_triple in $cross; do
   packages+=" g++-${preset_and_triple#*:}"
 done
 in_root "apt-get install -y -q --no-install-recommends $packages >/dev/null"
+# Only the targets that those checks read are built.
+checks='[.](imports|binary-format|loop-shape|loop-cost)|^imports[.]'
 for preset_and_triple in $cross; do
   preset=${preset_and_triple%%:*}
   echo "Debian 13: $preset with $(in_root "${preset_and_triple#*:}-g++ --version | head -n 1")"
   in_root "cmake --preset $preset -B build/gcc-$preset -DMODARITH_CROSS_COMPILER=gcc >/dev/null &&
-    cmake --build build/gcc-$preset -j \$(nproc) >/dev/null &&
-    ctest --test-dir build/gcc-$preset -j \$(nproc) --output-on-failure --no-tests=error \
-      -R '[.](imports|binary-format|loop-shape|loop-cost)|^imports[.]'"
+    targets=\$(python3 .ci/targets_of_tests.py build/gcc-$preset -R '$checks') &&
+    cmake --build build/gcc-$preset -j \$(nproc) --target \$targets >/dev/null &&
+    ctest --test-dir build/gcc-$preset -j \$(nproc) --output-on-failure --no-tests=error -R '$checks'"
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end check of one built program.
 #
-#   e2e.sh CASE NAME [--windows] -- COMMAND [ARG...]
+#   e2e.sh CASE NAME [--windows] [--emulated] -- COMMAND [ARG...]
 #
 # The cases, one per row. Each row gives the case's name, what it needs, how
 # it runs and what it expects. tests/CMakeLists.txt adds a test per program
@@ -32,7 +32,7 @@
 #   two-chars      -                 two characters on a pipe held open: the program takes the
 #                                    first and ends; a second run on the same pipe takes the
 #                                    second and ends; all of it again with one, two and
-#                                    five arguments
+#                                    five arguments (--emulated: with five alone)
 #   cr-then-char   -                 the same with a CR first, which a Windows C runtime in
 #                                    text mode would take together with the character after it
 #   cr-lf          -                 the same with CR LF, which Enter gives on Windows: the
@@ -57,7 +57,8 @@
 #                                    status 1
 #   closed         -                 standard output closed: a one-line diagnostic, status 1
 #   cut            not-binfmt        standard output a file that cannot grow past k bytes, for
-#                                    every k short of the whole output: the first k bytes, the
+#                                    every k short of the whole output (--emulated: each k at
+#                                    or next to the end of a print): the first k bytes, the
 #                                    diagnostic and 1
 #   broken-pipe    -                 standard output a pipe with no reader, SIGPIPE ignored:
 #                                    the diagnostic and 1
@@ -84,7 +85,9 @@
 #                                    under Wine, the library that FAIL_WRITE_PRELOAD names
 #                                    sees them
 # --windows expects what a Windows C runtime writes: each line end as CR LF
-# (text mode), and its own wording of some errors.
+# (text mode), and its own wording of some errors. --emulated says that an
+# emulator runs the program, where each run is slow: two cases make fewer
+# runs, as their rows say.
 # E2E_TIMEOUT (in seconds, 30 by default) bounds every wait.
 set -u
 export LC_ALL=C
@@ -94,7 +97,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/expected.sh"
 
 usage() {
-  echo "usage: e2e.sh CASE NAME [--windows] -- COMMAND [ARG...]" >&2
+  echo "usage: e2e.sh CASE NAME [--windows] [--emulated] -- COMMAND [ARG...]" >&2
   exit 2
 }
 [[ $# -ge 4 ]] || usage
@@ -113,6 +116,11 @@ if [[ $1 == --windows ]]; then
   file_too_large="Invalid argument"  # how msvcrt reports EFBIG
   broken_pipe="Invalid argument"     # and EPIPE
   io_error="Invalid argument"        # and EIO
+  shift
+fi
+emulated=
+if [[ $1 == --emulated ]]; then
+  emulated=1
   shift
 fi
 [[ $1 == -- ]] || usage
@@ -319,8 +327,10 @@ case $check in
     esac
     # Without arguments, then with one, two and five, which must not change
     # the read, whatever their count.
+    given_sets=(none one two some)
+    [[ -n $emulated ]] && given_sets=(none some)
     mkfifo "$work/stdin"
-    for given in none one two some; do
+    for given in "${given_sets[@]}"; do
       case $given in
         none) args=() ;;
         one) args=(x) ;;
@@ -472,7 +482,20 @@ case $check in
     trap '' XFSZ
     mkfifo "$work/stderr_pipe"
     size=$(file_size "$work/expected")
-    for ((k = 0; k < size; k++)); do
+    lengths=$(seq 0 $((size - 1)))
+    if [[ -n $emulated ]]; then
+      # A cut within a print fails that print's write as a cut anywhere else
+      # within it does: the lengths at and next to each print's end.
+      ends=0
+      IFS='|' read -ra prints <<<"${expected_prints[$name]}"
+      for print in "${prints[@]}"; do
+        render "$print" "$work/print"
+        ends+=" $(($(file_size "$work/print") + ${ends##* }))"
+      done
+      lengths=$(for end in $ends; do echo $((end - 1)) "$end" $((end + 1)); done | tr ' ' '\n' |
+        awk -v size="$size" '$1 >= 0 && $1 < size' | sort -nu)
+    fi
+    for k in $lengths; do
       cat "$work/stderr_pipe" >"$work/stderr" &
       reader=$!
       prlimit --fsize="$k:unlimited" -- "${command[@]}" </dev/null >"$work/stdout" 2>"$work/stderr_pipe"

@@ -231,7 +231,7 @@ proven_by() {  # program, check
   fi
   if [[ -z ${proven[$key]:-} ]]; then
     if [[ -n $windows ]]; then
-      bash "$here/e2e.sh" "$2" "$1" --windows -- "$root/cmake/wine-run.sh" "$program_dir/$1.exe" \
+      bash "$here/e2e.sh" "$2" "$1" --windows --emulated -- "$root/cmake/wine-run.sh" "$program_dir/$1.exe" \
         >/dev/null 2>"$work/e2e_errors"
     else
       bash "$here/e2e.sh" "$2" "$1" -- "$program_dir/$1" >/dev/null 2>"$work/e2e_errors"

@@ -25,8 +25,12 @@ set_tests_properties(texts.statements PROPERTIES LABELS package
                      ENVIRONMENT "MODARITH_SUFFIX=${CMAKE_EXECUTABLE_SUFFIX}")
 
 # The probes of readme.py's and texts.py's rules: one line of a Linux text
-# changed per row, which its check must fail at that line.
-if(NOT WIN32)
+# changed per row, which its check must fail at that line. They read texts
+# alone, so that one build runs them.
+if(NOT MODARITH_PROBES STREQUAL "all")
+  set_property(GLOBAL APPEND PROPERTY MODARITH_LEFT_OUT
+               "the probes of the text checks (MODARITH_PROBES=${MODARITH_PROBES}: a build with all runs them)")
+elseif(NOT WIN32)
   add_test(NAME texts.probes
            COMMAND ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/text_probes.py $<TARGET_FILE_DIR:mulmod> ${program_names}
                    ${CMAKE_CROSSCOMPILING_EMULATOR})
