@@ -88,7 +88,9 @@
 # (text mode), and its own wording of some errors. --emulated says that an
 # emulator runs the program, where each run is slow: two cases make fewer
 # runs, as their rows say.
-# E2E_TIMEOUT (in seconds, 30 by default) bounds every wait.
+# E2E_TIMEOUT (in seconds, 30 by default) bounds every wait. Where
+# E2E_STOP_AT_FAULT is set, no-files stops at the first setting whose calls
+# fail the check.
 set -u
 export LC_ALL=C
 
@@ -604,6 +606,8 @@ case $check in
         if ! python3 "$here/no_files.py" "$work/log" "$program_path" 2>"$work/files"; then
           fail "a call that printing and the closing read do not need ($setting, $streams):"
           cat "$work/files" >&2
+          # A probe of the check stops at its first fault.
+          [[ -n ${E2E_STOP_AT_FAULT:-} ]] && break 2
         fi
       done
     done
