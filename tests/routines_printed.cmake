@@ -4,9 +4,11 @@
 # built again with that routine's result changed (its lowest bit flipped): a
 # copy of main.cpp, beside a header that includes the real one with the
 # routine renamed, and defines the routine anew around it. The program so
-# built must print another output than tests/expected.sh's: e2e.sh's eof case
-# must find its output differing, and nothing else wrong. A routine that the
-# main flow does not print, or prints in another's place, fails.
+# built must print the changed result where tests/expected.sh's printed_by
+# puts the routine's numbers, and the other routines' numbers unchanged
+# (tests/routine_printed.sh). A routine that the main flow does not print,
+# prints in another's place, or prints through a value made from it (a
+# flag, a bit), fails.
 foreach(program IN LISTS programs)
   set(header "${PROJECT_SOURCE_DIR}/${program}/${program}.hpp")
   file(READ "${header}" header_text)
@@ -76,10 +78,8 @@ constexpr std::int32_t @routine@(Operands... operands) {
     add_executable(${target} "${dir}/main.cpp")
     target_link_libraries(${target} PRIVATE project_options)
     add_test(NAME ${program}.printed.${routine}
-             COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/e2e.sh eof ${program} ${e2e_platform}
+             COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/routine_printed.sh ${routine} ${program}
                      -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>)
-    set_tests_properties(${program}.printed.${routine} PROPERTIES LABELS e2e
-                         PASS_REGULAR_EXPRESSION "standard output differs"
-                         FAIL_REGULAR_EXPRESSION "exit status|unexpected standard error")
+    set_tests_properties(${program}.printed.${routine} PROPERTIES LABELS e2e)
   endforeach()
 endforeach()

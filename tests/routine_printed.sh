@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Whether a build of a program with one routine's result changed (its lowest
+# bit flipped) prints the changed result where that routine's numbers stand,
+# by printed_by in expected.sh. Numbers made from that result may change as
+# they will. It must end with status 0 and say nothing on standard error.
+#
+#   routine_printed.sh ROUTINE NAME -- COMMAND [ARG...]
+#
+# E2E_TIMEOUT (in seconds, 30 by default) bounds the run.
+set -u
+export LC_ALL=C
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=expected.sh
+source "$here/expected.sh"
+[[ $# -ge 4 && $3 == -- ]] || { echo "usage: routine_printed.sh ROUTINE NAME -- COMMAND [ARG...]" >&2; exit 2; }
+routine=$1 name=$2
+shift 3
+failures=0
+fail() {
+  echo "FAIL [$name printed $routine]: $*" >&2
+  failures=$((failures + 1))
+}
+[[ -n ${expected_output[$name]+set} && -n ${printed_by[$name]+set} ]] ||
+  { echo "no output or printed_by for '$name' in expected.sh" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+timeout -k 2 "${E2E_TIMEOUT:-30}" "$@" </dev/null >"$work/stdout" 2>"$work/stderr"
+status=$?
+[[ $status -eq 0 ]] || fail "exit status $status, not 0"
+[[ -s $work/stderr ]] && fail "unexpected standard error: $(head -c 200 "$work/stderr")"
+
+mapfile -t want < <(printf '%b' "${expected_output[$name]}" | grep -oE -- '-?[0-9]+')
+mapfile -t got < <(grep -aoE -- '-?[0-9]+' "$work/stdout")
+read -ra by <<<"${printed_by[$name]}"
+[[ ${#by[@]} -eq ${#want[@]} ]] ||
+  { echo "expected.sh: printed_by[$name] names ${#by[@]} numbers, and the output has ${#want[@]}" >&2; exit 2; }
+if [[ ${#got[@]} -ne ${#want[@]} ]]; then
+  fail "${#got[@]} numbers printed, not ${#want[@]}: $(tr '\n' ' ' <"$work/stdout")"
+else
+  found=
+  for ((i = 0; i < ${#by[@]}; i++)); do
+    if [[ ${by[i]} == "$routine" ]]; then
+      found=1
+      [[ ${got[i]} -eq $((want[i] ^ 1)) ]] ||
+        fail "number $((i + 1)) is ${got[i]}, not $((want[i] ^ 1)) ($routine's result, changed)"
+    fi
+  done
+  [[ -n $found ]] || { echo "expected.sh: printed_by[$name] gives $routine no number" >&2; exit 2; }
+fi
+[[ $failures -eq 0 ]] || exit 1
+echo "ok [$name printed $routine]"
