@@ -327,8 +327,8 @@ case $check in
       cr-lf) input='\r\n' runs=(first second) ;;
       lone-cr) input='\r' runs=(first) ;;
     esac
-    # Without arguments, then with one, two and five, which must not change
-    # the read, whatever their count.
+    # Without arguments, then with one, two and five (under an emulator with
+    # five alone), which must not change the read, whatever their count.
     given_sets=(none one two some)
     [[ -n $emulated ]] && given_sets=(none some)
     mkfifo "$work/stdin"
