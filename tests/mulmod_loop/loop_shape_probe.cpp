@@ -13,6 +13,9 @@
 //   PROBE_indirect_jump       indirect  all      an indirect jump after the turn
 //   PROBE_detour              no-call   all      a call of a counting loop before the turn
 //   PROBE_call_after_return   no-call   x86      a call after a return in the routine's middle
+//   PROBE_system_call         no-call   all      a system call before the turn
+//   PROBE_unread_jump         indirect  x86,aarch64  a jump the reader does not know (lret)
+//   PROBE_unread_back_edge    one-loop  aarch64,power,s390x  a loop by a branch of no clause
 //   PROBE_no_loop             loop      all      no loop at all
 //   PROBE_second_loop         one-loop  all      a loop of its own before the turn
 //   PROBE_loop_instruction    one-loop  x86      a loop of x86's loop instruction before the turn
@@ -27,6 +30,7 @@
 //   PROBE_pause               others    x86,aarch64,arm,riscv64,power,mips  pause or yield
 //   PROBE_hint_nop            others    x86      a reserved hint that objdump shows as a nop
 //   PROBE_hinted_branch       others    power    a branch with a static hint (bge-)
+//   PROBE_hint_prefix         others    x86      a branch with a static hint prefix (3e)
 //   PROBE_ssnop               others    mips     ssnop, not the machine's nop, in delay slots
 //   PROBE_ehb                 others    mips     ehb, not the machine's nop, in delay slots
 //   PROBE_fence               others    x86,aarch64,arm,riscv64,power,mips,loongarch64  a fence
@@ -34,6 +38,8 @@
 //   PROBE_stack_step          memory    x86      a step from the stack
 //   PROBE_other_step          one-s     all      a step of another register
 //   PROBE_double_step         one-s     all      s added to itself
+//   PROBE_second_operand      one-s     all      a step that subtracts a, not m - a
+//   PROBE_zero_step           one-s     aarch64,riscv64  a step of the zero register
 //   PROBE_counter_on_s        counter   all      a constant added to s
 //   PROBE_counter_on_operand  counter   all      a counter step of m - a
 //   PROBE_two_counters        counter   all      a second counter
@@ -106,6 +112,15 @@ namespace shipped {
 #define P_SET "setl %b[t]\n\t"
 #define P_PAUSE "pause\n\t"
 #define P_FENCE "lfence\n\t"
+#if defined(__x86_64__)
+#define P_SYSCALL "syscall\n\t"
+#define P_UNREAD_JUMP "lretq\n\t"
+#else
+#define P_SYSCALL "int $0x80\n\t"
+#define P_UNREAD_JUMP "lret\n\t"
+#endif
+#define P_SECOND_OPERAND "subl %[a], %[s]\n\t"
+#define P_HINT_PREFIX ".byte 0x3e\n\tjge 3f\n3:\n\t"
 #define P_HINT_NOP ".byte 0x0f, 0x18, 0x3c, 0x24\n\t"  // 0f 18 /7, where prefetchit0 is
 #define P_OTHER_STEP "addl %[a], %[t]\n\t"
 #define P_DOUBLE "addl %[s], %[s]\n\t"
@@ -120,6 +135,11 @@ namespace shipped {
 #define P_REGISTER_EXIT(l) "jecxz " l "\n\t"
 #define P_REGISTER_N "+c"  // the register that jecxz reads
 #elif defined(MULMOD_ASM_AARCH64)
+#define P_SYSCALL "svc #0\n\t"
+#define P_UNREAD_JUMP "ret x16\n\t"
+#define P_UNREAD_BACK_EDGE "4:\n\tsubs %w[t], %w[t], #1\n\tb.eq 5f\n\tb.al 4b\n5:\n\t"
+#define P_SECOND_OPERAND "sub %w[s], %w[s], %w[a]\n\t"
+#define P_ZERO_STEP "add %w[s], %w[s], wzr\n\t"
 #define P_START ""
 #define P_ADD "add %w[s], %w[s], %w[a]\n\t"
 #define P_SUB "sub %w[s], %w[s], %w[m_minus_a]\n\t"
@@ -153,6 +173,8 @@ namespace shipped {
 #define P_TSPIN "4:\n\tsubs %w[t], %w[t], #1\n\tb.ne 4b\n\t"
 #define P_TRAP "brk #0\n\t"
 #elif defined(MULMOD_ASM_ARM)
+#define P_SYSCALL "svc #0\n\t"
+#define P_SECOND_OPERAND "sub %[s], %[s], %[a]\n\t"
 #define P_START ".syntax unified\n\t"
 #define P_ADD "add %[s], %[s], %[a]\n\t"
 #define P_SUB "sub %[s], %[s], %[m_minus_a]\n\t"
@@ -208,6 +230,9 @@ namespace shipped {
 #define P_SET "slt %[t], %[s], %[m_minus_a]\n\t"
 #define P_PAUSE ".4byte 0x0100000f\n\t"  // pause (Zihintpause)
 #define P_FENCE "fence\n\t"
+#define P_SYSCALL "ecall\n\t"
+#define P_SECOND_OPERAND "subw %[s], %[s], %[a]\n\t"
+#define P_ZERO_STEP "addw %[s], %[s], zero\n\t"
 #define P_OTHER_STEP "addw %[t], %[t], %[a]\n\t"
 #define P_DOUBLE "addw %[s], %[s], %[s]\n\t"
 #define P_ON_S "addiw %[s], %[s], 1\n\t"
@@ -237,6 +262,8 @@ namespace shipped {
 #define P_SELECT "maskeqz %[t], %[t], %[a]\n\t"
 #define P_SET "slt %[t], %[s], %[m_minus_a]\n\t"
 #define P_FENCE "dbar 0\n\t"
+#define P_SYSCALL "syscall 0\n\t"
+#define P_SECOND_OPERAND "sub.w %[s], %[s], %[a]\n\t"
 #define P_OTHER_STEP "add.w %[t], %[t], %[a]\n\t"
 #define P_DOUBLE "add.w %[s], %[s], %[s]\n\t"
 #define P_ON_S "addi.w %[s], %[s], 1\n\t"
@@ -248,6 +275,9 @@ namespace shipped {
 #define P_TSPIN "4:\n\taddi.w %[t], %[t], -1\n\tbnez %[t], 4b\n\t"
 #define P_TRAP "break 0\n\t"
 #elif defined(MULMOD_ASM_POWER)
+#define P_SYSCALL "sc\n\t"
+#define P_UNREAD_BACK_EDGE "4:\n\taddi %[t], %[t], -1\n\tcmpwi 1, %[t], 0\n\tbne 1, 4b\n\t"
+#define P_SECOND_OPERAND "subf %[s], %[a], %[s]\n\t"
 #define P_START ""
 #define P_RW "+b"  // not r0, which addi reads as 0
 #define P_ADD "add %[s], %[s], %[a]\n\t"
@@ -281,6 +311,9 @@ namespace shipped {
 #define P_TSPIN "4:\n\taddic. %[t], %[t], -1\n\tbne 4b\n\t"
 #define P_TRAP "trap\n\t"
 #elif defined(MULMOD_ASM_S390X)
+#define P_SYSCALL "svc 0\n\t"
+#define P_UNREAD_BACK_EDGE "4:\n\tahi %[t], -1\n\tcijnl %[t], 1, 4b\n\t"
+#define P_SECOND_OPERAND "sr %[s], %[a]\n\t"
 #define P_START ""
 #define P_ADD "ar %[s], %[a]\n\t"
 #define P_SUB "sr %[s], %[m_minus_a]\n\t"
@@ -308,6 +341,8 @@ namespace shipped {
 #define P_TSPIN "4:\n\tahi %[t], -1\n\tjne 4b\n\t"
 #define P_TRAP "trap2\n\t"
 #elif defined(MULMOD_ASM_MIPS)  // with its delay slots filled by nops
+#define P_SYSCALL "syscall\n\t"
+#define P_SECOND_OPERAND "subu %[s], %[s], %[a]\n\t"
 #define P_START ".set noreorder\n\t"
 #define P_END ".set reorder\n\t"
 #define P_FLAG , [f] "=&r"(f)  // the register slt sets
@@ -394,6 +429,15 @@ namespace shipped {
 #elif defined(PROBE_repeated)
 #undef PROBE_BEFORE
 #define PROBE_BEFORE ".byte 0xf3, 0xac\n\t"  // rep lodsb
+#elif defined(PROBE_system_call)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_SYSCALL
+#elif defined(PROBE_unread_jump)
+#undef PROBE_AFTER
+#define PROBE_AFTER P_JUMP("5f") P_UNREAD_JUMP "5:\n\t"
+#elif defined(PROBE_unread_back_edge)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_UNREAD_BACK_EDGE
 #elif defined(PROBE_call_after_return)
 #undef PROBE_AFTER
 #define PROBE_AFTER "ret\n\tcall 8f\n8:\n\t"  // a return that ends the flow, then a call
@@ -441,6 +485,12 @@ namespace shipped {
 #define PROBE_FAULT P_OTHER_STEP
 #elif defined(PROBE_double_step)
 #define PROBE_FAULT P_DOUBLE
+#elif defined(PROBE_second_operand)
+#define PROBE_FAULT P_SECOND_OPERAND
+#elif defined(PROBE_zero_step)
+#define PROBE_FAULT P_ZERO_STEP
+#elif defined(PROBE_hint_prefix)
+#define PROBE_FAULT P_HINT_PREFIX
 #elif defined(PROBE_counter_on_s)
 #define PROBE_FAULT P_ON_S
 #elif defined(PROBE_counter_on_operand)

@@ -13,10 +13,15 @@ that fails:
 
   own       mul_mod_adding is a function of its own (not inlined), with code;
   called    main calls it;
-  indirect  no jump or call in it is indirect, and none leaves it;
-  no-call   it calls nothing: what it called would run outside this grammar,
-            for as long as it liked, so that the code outside the turn (no
-            loop, no call) runs a bounded number of instructions;
+  indirect  no jump or call in it is indirect, and none leaves it; an
+            instruction that may change the flow and that the reader does
+            not know (each machine's control pattern) counts as indirect,
+            or, where objdump gives its destination, as a branch that is in
+            no clause but whose paths the check follows;
+  no-call   it calls nothing, the kernel included (a system call): what it
+            called would run outside this grammar, for as long as it liked,
+            so that the code outside the turn (no loop, no call) runs a
+            bounded number of instructions;
   loop      it has a loop: a part of its flow that comes back to itself;
   one-loop  it has one loop, the turn, and no other (so the last n mod 8
             passes run in the turn too, entered at the right pass), nor an
@@ -26,7 +31,8 @@ that fails:
               C  a comparison of two registers (cmp; slt on MIPS, into a
                  register that stands for the flags);
               B  a conditional branch with no static hint (POWER's + and
-                 -), on the flags (or that register), or
+                 -, and its BO field's hint bits; x86's 2e and 3e prefixes,
+                 by the bytes), on the flags (or that register), or
                  one that compares two registers, or a register and zero,
                  itself (RISC-V, LoongArch, Z's crj, MIPS's bltz and bgez);
               K  a counter step: an add or subtract of a constant to a
@@ -40,6 +46,9 @@ that fails:
               J  a direct unconditional jump;
   memory    none of them has a memory operand (nops aside);
   one-s     every step writes one register, s, and reads s and one other;
+            the adding steps all add one register, the subtracting steps
+            all subtract one register, and neither is the zero register (so
+            that no step is split in two, and no pass does nothing);
             nothing else writes s;
   counter   every counter step writes one register, the counter: not s and
             not read by a step or a comparison;
@@ -100,6 +109,7 @@ class Instruction:
         self.empty_slot = None  # on MIPS, whether a branch's delay slot held a nop
         self.raw = None  # the bytes, where the machine's reader needs them (x86)
         self.refused = None  # why a branch is in no clause (a static hint; x86's loop and jecxz)
+        self.comment = ""  # what objdump wrote after the machine's comment mark
 
     def __str__(self):
         return f"{self.mnemonic} {self.operands}".strip() + f" at {self.address:x}"
@@ -114,6 +124,9 @@ class Machine:
     comment = None
     prefixes = ()
     repeats = ()  # prefixes that make an instruction a loop of its own
+    control = None  # mnemonics that may change the flow: the reader must know each
+    system_calls = ()  # mnemonics that enter the kernel: calls
+    zero = ()  # the registers that read as zero
 
     @classmethod
     def registers(cls, text):
@@ -166,6 +179,8 @@ class X86(Machine):
     comment = "#"
     prefixes = ("data16", "data32", "addr16", "addr32", "cs", "ds", "es", "ss", "rex", "rex.W")
     repeats = ("rep", "repz", "repe", "repnz", "repne")  # a loop in one instruction
+    control = re.compile(r"(bnd |notrack )?(j|call|ret|lret|iret|loop|sys|int|ljmp|lcall|xbegin|xabort|enter)")
+    system_calls = ("syscall", "sysenter", "int", "int1", "into", "lcall")
     raw = True  # a nop is told from a reserved hint by its bytes alone
     # Prefixes that leave a nop a nop: operand and address size, segments, REX.
     NOP_PREFIXES = {0x66, 0x67, 0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, *range(0x40, 0x50)}
@@ -205,6 +220,8 @@ class X86(Machine):
             i.kind = "indirect" if "*" in i.operands or m in ("notrack", "bnd") else "jump"
         elif re.fullmatch(r"j(n?[abceglosz]|n?[abgl]e|p[eo]?|np)", m):
             i.kind, i.flags = "branch", True
+            if set(bytes(i.raw or b"")[:1]) & {0x2E, 0x3E}:
+                i.refused = "carries a static hint (a 2e or 3e prefix)"
         elif re.fullmatch(r"j[er]?cxz|loop[nz]?[ez]?", m):
             # A branch on the counter's register, which loop steps too: a
             # branch of the flow, so that a loop of it is seen, but of no
@@ -228,6 +245,10 @@ class AArch64(Machine):
     passes = "aarch64"
     register = r"\b(?:[wx](?:\d+|zr)|w?sp)\b"
     comment = "//"
+    control = re.compile(r"(b|bl|br|blr|bra[ab]z?|blra[ab]z?|ret[ab]?|eret[ab]?|cbn?z|tbn?z|b\.\w+|bc\.\w+"
+                         r"|svc|hvc|smc)$")
+    system_calls = ("svc", "hvc", "smc")
+    zero = ("zr",)
 
     @staticmethod
     def family(register):
@@ -266,6 +287,9 @@ class Arm(Machine):
     passes = "arm"
     register = r"\b(?:r\d+|sb|sl|fp|ip|sp|lr|pc)\b"
     comment = "@"
+    control = re.compile(r"(b|bl|blx|bx|bxj|cbn?z|tb[bh]|svc|swi|smc|hvc|eret|rfe\w*)(eq|ne|cs|hs|cc|lo|mi|pl"
+                         r"|vs|vc|hi|ls|ge|lt|gt|le|al)?(\.[nw])?$")
+    system_calls = ("svc", "swi", "smc", "hvc")
     conditions = r"(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)"
 
     @classmethod
@@ -273,7 +297,7 @@ class Arm(Machine):
         m, ops = i.mnemonic, cls.operands_of(i.operands)
         base = re.sub(r"\.[nw]$", "", m)
         i.memory = "[" in i.operands
-        if base == "nop":
+        if base == "nop":  # the hint, or on ARMv5 mov r0, r0 ("nop @ (mov r0, r0)")
             i.kind = "nop"
         elif base in ("udf", "bkpt"):
             i.kind = "trap"
@@ -290,6 +314,10 @@ class Arm(Machine):
         elif re.fullmatch(rf"(bx|blx|mov|ldr|ldm|add|sub|pop){cls.conditions}?", base) and (
                 "pc" in cls.registers(ops[0] if ops else "") or base.startswith(("bx", "blx"))):
             i.kind = "indirect"  # a write of pc, or a branch to a register
+        elif re.match(r"(ldm|pop)", base) and "pc" in cls.registers(i.operands):
+            # pc loaded from the stack as a pop does is a return; from
+            # anywhere else, a jump to what was stored there.
+            i.kind = "return" if ops and ops[0] == "sp!" else "indirect"
         elif base == "bl":
             i.kind = "call"
         elif base == "cmp":
@@ -307,6 +335,10 @@ class RiscV64(Machine):
     passes = "riscv64"
     register = r"\b(?:zero|ra|sp|gp|tp|fp|[ast]\d+)\b"
     comment = "#"
+    control = re.compile(r"(j|jal|jr|jalr|ret|call|tail|b(eq|ne|lt|ge|gt|le)\w*|c\.(j|jal|jr|jalr|beqz|bnez)"
+                         r"|ecall|mret|sret|uret|wfi)$")
+    system_calls = ("ecall",)
+    zero = ("zero",)
 
     @classmethod
     def read(cls, i):
@@ -332,7 +364,7 @@ class RiscV64(Machine):
             cls.addsub(i, ops[0], ops[1:], False)
             i.narrow = m.endswith("w")
         if i.kind == "branch" and len(i.reads) != 2:
-            i.kind = "other"
+            i.refused = "compares no two registers"
 
 
 class LoongArch64(Machine):
@@ -343,6 +375,10 @@ class LoongArch64(Machine):
     passes = "loongarch64"
     register = r"\$(?:zero|ra|tp|sp|fp|u0|a[0-7]|t[0-8]|s[0-8]|r\d+)\b"
     comment = None
+    control = re.compile(r"(b|bl|beq|bne|blt|bge|bltu|bgeu|bgt|ble|bgtu|bleu|beqz|bnez|bceqz|bcnez|jr|jirl|ret"
+                         r"|syscall|ertn|idle)$")
+    system_calls = ("syscall",)
+    zero = ("$zero", "$r0")
 
     @classmethod
     def read(cls, i):
@@ -370,7 +406,7 @@ class LoongArch64(Machine):
             cls.addsub(i, ops[0], ops[1:], False)
             i.narrow = m.endswith(".w")
         if i.kind == "branch" and len(i.reads) != 2:
-            i.kind = "other"
+            i.refused = "compares no two registers"
 
 
 class Power(Machine):
@@ -382,6 +418,11 @@ class Power(Machine):
     passes = "power"
     register = r"\b(?:r\d+|ctr)\b"
     comment = "#"
+    # Every branch's mnemonic starts with b (bpermd and the byte reverses
+    # aside); sc and scv enter the kernel.
+    control = re.compile(r"(b(?!permd$|r[dwh]$)\w*[+-]?|sc|scv|rfid|rfscv)$")
+    system_calls = ("sc", "scv")
+    raw = True  # a conditional branch's hint bits, in its BO field
     assembler_registers = (r"\b(c?r\d+)\b", r"%\1")  # as LLVM's assembler spells them
 
     @classmethod
@@ -389,6 +430,11 @@ class Power(Machine):
         m, ops = i.mnemonic, cls.operands_of(i.operands)
         if m[-1:] in ("+", "-"):
             i.refused = "carries a static hint, which may be against its path"
+        word = int.from_bytes(i.raw, "little") if i.raw and len(i.raw) == 4 else None
+        if word is not None and word >> 26 == 16 and (word >> 21) & 31 not in (4, 12, 16, 18):
+            # bc: BO 4 and 12 branch on a bit of the condition register,
+            # 16 and 18 on the count; any other BO holds hint bits.
+            i.refused = f"carries a static hint (BO {(word >> 21) & 31})"
         m = m.rstrip("+-")
         i.memory = "(" in i.operands
         field0 = not re.match(r"cr[1-7]", i.operands)
@@ -402,7 +448,7 @@ class Power(Machine):
             i.kind = "indirect"
         elif m == "blr":
             i.kind = "return"
-        elif re.fullmatch(r"b(eq|ne|lt|ge|gt|le|so|ns)lr", m) and field0:
+        elif re.fullmatch(r"b(eq|ne|lt|ge|gt|le|so|ns)lr", m):
             i.kind, i.conditional = "return", True
         elif re.fullmatch(r"b(eq|ne|lt|ge|gt|le|so|ns)", m) and field0:
             i.kind, i.flags = "branch", True
@@ -428,6 +474,8 @@ class Z(Machine):
     passes = "s390x"
     register = r"%r\d+"
     comment = "#"
+    control = re.compile(r"(j\w*|b\w*|c[lg]*[ri][jb]\w*|c[lg]*i[jb]\w*|svc|lpswe?)$")
+    system_calls = ("svc",)
     conditions = r"(o|h|nle|l|nhe|lh|ne|nz|e|z|nlh|he|nl|le|nh|no|p|m|nm|np)"
 
     @classmethod
@@ -449,7 +497,7 @@ class Z(Machine):
         elif re.fullmatch(rf"c[lg]*ij{cls.conditions}", m) and len(ops) == 3:
             i.kind, i.reads = "branch", tuple(cls.registers(ops[0])) + ("zero",)
             if ops[1] != "0":
-                i.kind = "other"
+                i.refused = "compares with a constant other than 0"
         elif m in ("brct", "brctg") and len(ops) == 2:
             i.kind, i.writes, i.reads, i.immediate = "addsub", tuple(cls.registers(ops[0])), (), True
             i.reads, i.counting = i.writes, True
@@ -473,7 +521,7 @@ class Z(Machine):
         elif m in ("ahik", "aghik") and len(ops) == 3:
             cls.addsub(i, ops[0], ops[1:], True)
         if i.kind == "branch" and len(i.reads) not in (0, 2):
-            i.kind = "other"
+            i.refused = "compares no two registers"
 
 
 class Mips(Machine):
@@ -490,6 +538,9 @@ class Mips(Machine):
     assembler_registers = (r"\b(zero|at|v[01]|a[0-7]|t\d|s[0-8]|k[01]|gp|sp|fp|ra)\b", r"$\1")
     register = r"\b(?:zero|at|v[01]|a[0-7]|t\d|s[0-8]|k[01]|gp|sp|fp|ra)\b"
     comment = "#"
+    control = re.compile(r"(b\w*|j\w*|syscall|eret|deret|wait)$")  # break is a trap
+    system_calls = ("syscall",)
+    zero = ("zero",)
 
     @classmethod
     def read(cls, i):
@@ -528,10 +579,12 @@ class Mips(Machine):
         k = 0
         while k < len(code) - 1:
             i, slot = code[k], code[k + 1]
-            if i.kind in ("branch", "jump", "return", "indirect", "call"):
+            if i.kind in ("branch", "jump", "return", "indirect", "call") and i.mnemonic != "syscall":
                 if slot.kind in ("branch", "jump", "return", "indirect", "call") or set(
                         slot.writes) & set(i.reads):
-                    i.kind = "other"
+                    # Followed where it goes, and in no clause.
+                    i.kind = "indirect" if i.kind != "branch" else i.kind
+                    i.refused = "has a delay slot that is a branch or writes what it reads"
                 elif slot.kind == "nop":
                     del code[k + 1]  # an empty slot is part of its branch
                     i.empty_slot = True
@@ -583,13 +636,25 @@ def functions(disassembly, arch):
                 mnemonic, _, operands = operands.partition(" ")
             if not mnemonic:
                 continue
+            comment = ""
             if arch.comment:
-                operands = operands.split(arch.comment)[0]
+                operands, _, comment = operands.partition(arch.comment)
             operands = re.sub(r"\s+", "", operands)  # llvm-objdump: "%a, %b"
             operands = re.sub(r"([0-9a-f])<", r"\1 <", operands)
             i = Instruction(int(instruction.group(1), 16), mnemonic, operands)
-            i.raw = raw
+            i.raw, i.comment = raw, comment.strip()
             arch.read(i)
+            if i.mnemonic in arch.system_calls:
+                i.kind = "call"  # into the kernel
+            elif i.kind == "other" and arch.control and arch.control.match(i.mnemonic):
+                # A change of the flow that the reader does not know: followed
+                # where objdump gives its destination, in no clause, and
+                # otherwise indirect.
+                if re.search(r"(?:^|[ ,])(?:0x)?[0-9a-f]+ <", i.operands):
+                    i.kind, i.conditional = "branch", True
+                    i.refused = "is a change of the flow in no clause"
+                else:
+                    i.kind = "indirect"
             if i.kind in ("branch", "jump") or i.counting:
                 match = re.search(r"(?:^|[ ,])(?:0x)?([0-9a-f]+) <", i.operands)
                 i.target = int(match.group(1), 16) if match else None
@@ -700,6 +765,20 @@ def tokens(arch, code, turn):
     for i in steps:
         if sorted(i.reads).count(s) != 1 or len(i.reads) != 2:
             failures.append(("one-s", f"{i} does not add another register to s"))
+    if failures:
+        return failures, s
+    # What the adding steps add, and what the subtracting steps subtract.
+    operand_of = {}
+    for i in steps:
+        other = next(r for r in i.reads if r != s)
+        sign = "subtract" if re.match(r"(d?sub|s[g]?r)", i.mnemonic) else "add"
+        operand_of.setdefault(sign, {}).setdefault(other, []).append(i)
+        if other in arch.zero:
+            failures.append(("one-s", f"{i} steps s by the zero register: a pass that does nothing"))
+    for sign, others in operand_of.items():
+        if len(others) > 1:
+            failures.append(("one-s", f"the steps {sign} {len(others)} registers: "
+                             + "; ".join(str(i) for group in others.values() for i in group[:1])))
     for i in instructions:
         if i.token == "C" and s in i.writes:
             failures.append(("one-s", f"{i} writes s, and is no step"))
