@@ -15,6 +15,7 @@
 //   PROBE_call_after_return   no-call   x86      a call after a return in the routine's middle
 //   PROBE_system_call         no-call   all      a system call before the turn
 //   PROBE_unread_jump         indirect  x86,aarch64  a jump the reader does not know (lret)
+//   PROBE_own_address         indirect  x86:64,aarch64,riscv64,s390x  an address of its own code
 //   PROBE_unread_back_edge    one-loop  aarch64,power,s390x  a loop by a branch of no clause
 //   PROBE_no_loop             loop      all      no loop at all
 //   PROBE_second_loop         one-loop  all      a loop of its own before the turn
@@ -120,6 +121,7 @@ namespace shipped {
 #define P_UNREAD_JUMP "lret\n\t"
 #endif
 #define P_SECOND_OPERAND "subl %[a], %[s]\n\t"
+#define P_OWN_ADDRESS "lea 10f(%%rip), %q[t]\n\t"
 #define P_HINT_PREFIX ".byte 0x3e\n\tjge 3f\n3:\n\t"
 #define P_HINT_NOP ".byte 0x0f, 0x18, 0x3c, 0x24\n\t"  // 0f 18 /7, where prefetchit0 is
 #define P_OTHER_STEP "addl %[a], %[t]\n\t"
@@ -139,6 +141,7 @@ namespace shipped {
 #define P_UNREAD_JUMP "ret x16\n\t"
 #define P_UNREAD_BACK_EDGE "4:\n\tsubs %w[t], %w[t], #1\n\tb.eq 5f\n\tb.al 4b\n5:\n\t"
 #define P_SECOND_OPERAND "sub %w[s], %w[s], %w[a]\n\t"
+#define P_OWN_ADDRESS "adr %x[t], 10f\n\t"
 #define P_ZERO_STEP "add %w[s], %w[s], wzr\n\t"
 #define P_START ""
 #define P_ADD "add %w[s], %w[s], %w[a]\n\t"
@@ -232,6 +235,7 @@ namespace shipped {
 #define P_FENCE "fence\n\t"
 #define P_SYSCALL "ecall\n\t"
 #define P_SECOND_OPERAND "subw %[s], %[s], %[a]\n\t"
+#define P_OWN_ADDRESS "lla %[t], 10f\n\t"
 #define P_ZERO_STEP "addw %[s], %[s], zero\n\t"
 #define P_OTHER_STEP "addw %[t], %[t], %[a]\n\t"
 #define P_DOUBLE "addw %[s], %[s], %[s]\n\t"
@@ -314,6 +318,7 @@ namespace shipped {
 #define P_SYSCALL "svc 0\n\t"
 #define P_UNREAD_BACK_EDGE "4:\n\tahi %[t], -1\n\tcijnl %[t], 1, 4b\n\t"
 #define P_SECOND_OPERAND "sr %[s], %[a]\n\t"
+#define P_OWN_ADDRESS "larl %[t], 10f\n\t"
 #define P_START ""
 #define P_ADD "ar %[s], %[a]\n\t"
 #define P_SUB "sr %[s], %[m_minus_a]\n\t"
@@ -435,6 +440,9 @@ namespace shipped {
 #elif defined(PROBE_unread_jump)
 #undef PROBE_AFTER
 #define PROBE_AFTER P_JUMP("5f") P_UNREAD_JUMP "5:\n\t"
+#elif defined(PROBE_own_address)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_OWN_ADDRESS
 #elif defined(PROBE_unread_back_edge)
 #undef PROBE_BEFORE
 #define PROBE_BEFORE P_UNREAD_BACK_EDGE

@@ -13,7 +13,10 @@ that fails:
 
   own       mul_mod_adding is a function of its own (not inlined), with code;
   called    main calls it;
-  indirect  no jump or call in it is indirect, and none leaves it; an
+  indirect  no jump or call in it is indirect, and none leaves it; it
+            takes no address of its own code (which a return could go to as
+            a jump: x86's lea, AArch64's adr, RISC-V's auipc and add, Z's
+            larl); an
             instruction that may change the flow and that the reader does
             not know (each machine's control pattern) counts as indirect,
             or, where objdump gives its destination, as a branch that is in
@@ -127,6 +130,7 @@ class Machine:
     control = None  # mnemonics that may change the flow: the reader must know each
     system_calls = ()  # mnemonics that enter the kernel: calls
     zero = ()  # the registers that read as zero
+    addressing = ()  # mnemonics that compute an address from the instruction's own
 
     @classmethod
     def registers(cls, text):
@@ -181,6 +185,7 @@ class X86(Machine):
     repeats = ("rep", "repz", "repe", "repnz", "repne")  # a loop in one instruction
     control = re.compile(r"(bnd |notrack )?(j|call|ret|lret|iret|loop|sys|int|ljmp|lcall|xbegin|xabort|enter)")
     system_calls = ("syscall", "sysenter", "int", "int1", "into", "lcall")
+    addressing = ("lea", "leal", "leaq")
     raw = True  # a nop is told from a reserved hint by its bytes alone
     # Prefixes that leave a nop a nop: operand and address size, segments, REX.
     NOP_PREFIXES = {0x66, 0x67, 0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, *range(0x40, 0x50)}
@@ -249,6 +254,7 @@ class AArch64(Machine):
                          r"|svc|hvc|smc)$")
     system_calls = ("svc", "hvc", "smc")
     zero = ("zr",)
+    addressing = ("adr", "adrp")
 
     @staticmethod
     def family(register):
@@ -339,6 +345,7 @@ class RiscV64(Machine):
                          r"|ecall|mret|sret|uret|wfi)$")
     system_calls = ("ecall",)
     zero = ("zero",)
+    addressing = ("auipc", "addi", "add", "lla", "la")
 
     @classmethod
     def read(cls, i):
@@ -476,6 +483,7 @@ class Z(Machine):
     comment = "#"
     control = re.compile(r"(j\w*|b\w*|c[lg]*[ri][jb]\w*|c[lg]*i[jb]\w*|svc|lpswe?)$")
     system_calls = ("svc",)
+    addressing = ("larl",)
     conditions = r"(o|h|nle|l|nhe|lh|ne|nz|e|z|nlh|he|nl|le|nh|no|p|m|nm|np)"
 
     @classmethod
@@ -560,7 +568,7 @@ class Mips(Machine):
             i.kind = "return"
         elif m in ("jr", "jalr", "jr.hb", "jalr.hb"):
             i.kind = "indirect"
-        elif m in ("jal", "bal"):
+        elif m in ("jal", "bal", "bltzal", "bgezal", "bltzall", "bgezall"):
             i.kind = "call"
         elif m in ("slt", "sltu") and len(ops) == 3 and len(cls.registers(",".join(ops[1:]))) == 2:
             i.kind, i.writes, i.reads = "compare", tuple(cls.registers(ops[0])), tuple(
@@ -827,6 +835,11 @@ def check(arch, found):
             or k in reached and None in nexts]
     if left:
         return [("indirect", f"{i} jumps indirectly or out of mul_mod_adding") for i in left], 0
+    own = re.compile(rf"<{re.escape(name)}(\+0x[0-9a-f]+)?>")
+    addressed = [i for i in code if i.mnemonic in arch.addressing
+                 and (own.search(i.operands) or own.search(i.comment))]
+    if addressed:
+        return [("indirect", f"{i} takes an address of mul_mod_adding's own code") for i in addressed], 0
     calls = [i for i in code if i.kind == "call"]
     if calls:
         return [("no-call", f"{i} calls out of mul_mod_adding") for i in calls], 0
