@@ -28,15 +28,17 @@ declare -A early_output=(
 
 # The routine whose result each printed number is: a program's numbers in
 # the order of its output (runs of digits, a minus sign before one taken
-# with it), each the name of a routine of NAME/NAME.hpp or "-" for one that
-# no routine gives alone (an operand, a digit). tests/routines_printed.cmake
-# builds each program with one routine's result changed; that routine's
-# numbers must change with it.
+# with it), each the name of a routine of NAME/NAME.hpp, or "-" for one that
+# no routine gives (an operand, a digit, a remainder by the native %).
+# ROUTINE:OTHER says that ROUTINE's result is made from OTHER's.
+# tests/routines_printed.cmake builds each program with one routine's result
+# changed; that routine's numbers, and those made from it, must change with
+# it, and the others stay.
 declare -A printed_by=(
   [mulmod]='mul_mod_halving mul_mod_adding'
   [powmod_ltr]='- - pow_mod_ltr -'
   [powmod_rtl]='- - - pow_mod_rtl pow_mod_repeated'
-  [invmod]='- - inverse_mod - inverse_mod product_at_most_m'
+  [invmod]='- - inverse_mod - inverse_mod product_at_most_m:inverse_mod'
   [digitmod]='- - - - - - - - - - - - - digits_mod'
   [fibmod]='- fib_mod_binary -'
 )

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Whether a build of a program with one routine's result changed (its lowest
-# bit flipped) prints the changed result where that routine's numbers stand,
-# by printed_by in expected.sh. Numbers made from that result may change as
-# they will. It must end with status 0 and say nothing on standard error.
+# Whether a build of a program with one routine's result changed (bits 0 and
+# 6 flipped, CHANGE below) prints the changed result where that routine's
+# numbers stand, by printed_by in expected.sh, and every other number as it
+# was: an operand ("-"), and another routine's result, unless printed_by says
+# that it is made from this one's (NAME:FROM), which must then change too. It
+# must end with status 0 and say nothing on standard error.
 #
 #   routine_printed.sh ROUTINE NAME -- COMMAND [ARG...]
 #
@@ -15,6 +17,7 @@ source "$here/expected.sh"
 [[ $# -ge 4 && $3 == -- ]] || { echo "usage: routine_printed.sh ROUTINE NAME -- COMMAND [ARG...]" >&2; exit 2; }
 routine=$1 name=$2
 shift 3
+CHANGE=65  # the bits flipped, as tests/routines_printed.cmake flips them
 failures=0
 fail() {
   echo "FAIL [$name printed $routine]: $*" >&2
@@ -40,10 +43,19 @@ if [[ ${#got[@]} -ne ${#want[@]} ]]; then
 else
   found=
   for ((i = 0; i < ${#by[@]}; i++)); do
-    if [[ ${by[i]} == "$routine" ]]; then
+    own=${by[i]%%:*} from=":${by[i]#*:}:"
+    [[ ${by[i]} == *:* ]] || from=
+    if [[ $own == "$routine" ]]; then
       found=1
-      [[ ${got[i]} -eq $((want[i] ^ 1)) ]] ||
-        fail "number $((i + 1)) is ${got[i]}, not $((want[i] ^ 1)) ($routine's result, changed)"
+      [[ ${got[i]} -eq $((want[i] ^ CHANGE)) ]] ||
+        fail "number $((i + 1)) is ${got[i]}, not $((want[i] ^ CHANGE)) ($routine's result, changed)"
+    elif [[ $from == *":$routine:"* ]]; then
+      [[ ${got[i]} -ne ${want[i]} ]] ||
+        fail "number $((i + 1)) is still ${want[i]} ($own's result, made from $routine's, which changed)"
+    elif [[ ${got[i]} -ne ${want[i]} ]]; then
+      what="an operand"
+      [[ $own != - ]] && what="$own's result"
+      fail "number $((i + 1)) is ${got[i]}, not ${want[i]} ($what, which $routine does not make)"
     fi
   done
   [[ -n $found ]] || { echo "expected.sh: printed_by[$name] gives $routine no number" >&2; exit 2; }

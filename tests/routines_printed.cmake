@@ -1,14 +1,15 @@
 # Each printed value comes from the routine that computes it. For each
 # routine of NAME/NAME.hpp that returns a std::int32_t and that no other
 # routine there, nor another header of the folder, calls, the program is
-# built again with that routine's result changed (its lowest bit flipped): a
+# built again with that routine's result changed (bits 0 and 6 flipped): a
 # copy of main.cpp, beside a header that includes the real one with the
 # routine renamed, and defines the routine anew around it. The program so
 # built must print the changed result where tests/expected.sh's printed_by
 # puts the routine's numbers, and the other routines' numbers unchanged
 # (tests/routine_printed.sh). A routine that the main flow does not print,
 # prints in another's place, or prints through a value made from it (a
-# flag, a bit), fails.
+# flag, a bit), fails. Every routine that printed_by names must be one that
+# is so changed, and each such routine must be named there.
 foreach(program IN LISTS programs)
   set(header "${PROJECT_SOURCE_DIR}/${program}/${program}.hpp")
   file(READ "${header}" header_text)
@@ -59,11 +60,30 @@ foreach(program IN LISTS programs)
   if(NOT changed)
     message(FATAL_ERROR "no routine read from ${header}")
   endif()
+  # The routines that printed_by names for the program, and the ones changed,
+  # are the same.
+  file(READ "${PROJECT_SOURCE_DIR}/tests/expected.sh" expected_text)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/expected.sh")
+  string(FIND "${expected_text}" "declare -A printed_by=(\n" at)
+  string(SUBSTRING "${expected_text}" ${at} -1 expected_text)
+  if(at EQUAL -1 OR NOT expected_text MATCHES "\n  \\[${program}\\]='([^'\n]*)'")
+    message(FATAL_ERROR "tests/expected.sh: no printed_by row for ${program}")
+  endif()
+  string(REGEX REPLACE "[ :]+" ";" named "${CMAKE_MATCH_1}")
+  list(REMOVE_ITEM named "-")
+  list(REMOVE_DUPLICATES named)
+  list(SORT named)
+  set(sorted ${changed})
+  list(SORT sorted)
+  if(NOT named STREQUAL sorted)
+    message(FATAL_ERROR "tests/expected.sh: printed_by names ${named} for ${program}, whose printed "
+                        "routines (read from ${header}) are ${sorted}")
+  endif()
   foreach(routine IN LISTS changed)
     set(dir "${CMAKE_CURRENT_BINARY_DIR}/changed/${program}-${routine}")
     configure_file("${PROJECT_SOURCE_DIR}/${program}/main.cpp" "${dir}/main.cpp" COPYONLY)
     file(CONFIGURE OUTPUT "${dir}/${program}.hpp" CONTENT [=[
-// @program@ with @routine@'s result changed: the lowest bit flipped.
+// @program@ with @routine@'s result changed: bits 0 and 6 flipped.
 #pragma once
 #include <cstdint>
 #define @routine@ @routine@_shipped
@@ -71,7 +91,7 @@ foreach(program IN LISTS programs)
 #undef @routine@
 template <typename... Operands>
 constexpr std::int32_t @routine@(Operands... operands) {
-  return @routine@_shipped(operands...) ^ 1;
+  return @routine@_shipped(operands...) ^ 65;
 }
 ]=] @ONLY)
     set(target changed_${program}_${routine})
