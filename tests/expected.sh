@@ -1,9 +1,8 @@
 # Each program's prints, in order, separated by "|", as escape strings: \n
 # stands for one line end, written as LF or, under Windows text mode, as CR LF.
-# A print reaches standard output in one write of its own. The manual pages'
-# and README.txt's examples are made from these rows
-# (cmake/program-outputs.cmake). README.md shows them too, and
-# tests/readme.py checks its examples against the programs.
+# A print reaches standard output in one write of its own. The manual pages',
+# README.txt's and README.md's examples are made from these rows
+# (cmake/program-outputs.cmake, cmake/generated-texts.cmake).
 declare -A expected_prints=(
   [mulmod]=' 423286831  | 423286831  \n'
   [powmod_ltr]='\n\n 5 ^ 77 = 11033 modulo 37529'

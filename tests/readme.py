@@ -1,21 +1,23 @@
 #!/usr/bin/env python3
 """Checks what README.md says of the programs against the programs as built.
-It checks four parts of the README:
-- the opening paragraph: the count of the programs, their closing wait and
-  exit status, the width of their integers and of the unit tests' exact
-  arithmetic (std::intN_t in the code), the processors (the name column of
-  cmake/processors.txt) and the width of the Windows programs;
-- each entry under "## The programs": its example output byte for byte,
-  every number it states (by tests/claims.py), and every text it quotes;
+The blocks between "<!-- BEGIN NAME" and "<!-- END NAME -->" are made from
+their sources by cmake/generated-texts.cmake, which also checks them. This
+check reads the rest of the README, and the examples and quotes of the
+generated entries:
+- the text above "## Two commands": the count of the programs, their
+  closing wait and exit status, the width of their integers and of the unit
+  tests' exact arithmetic (std::intN_t in the code) and of the Windows
+  programs;
+- each entry under "## The programs": its example output byte for byte, and
+  every text it quotes;
 - the paragraph after the entries on a failed write: the message and the
   exit status of a program whose output goes to /dev/full, and the signal of
-  a pipe whose reader has gone.
-- the rest of the README, by the rows of Readme.ANYWHERE: the releases and
-  processors it names, 2^N, the unit tests' kinds, and the files of
-  mulmod's hand-laid passes.
-In the whole README, a number, a number word, an exit status, a signal name
-or a double-quoted text that no rule below reads fails; in the section
-"## The programs", a text in backquotes too. A failure names the line to fix.
+  a pipe whose reader has gone;
+- the rest of the README, by the rows of Readme.ANYWHERE: 2^N, the unit
+  tests' width, the 32-bit Linux build, and the commands and their count.
+Outside the generated blocks, an exit status, a signal name or a quoted
+text that no rule below reads fails. Other prose, numbers in it included,
+is free. A failure names the line to fix.
 
   readme.py README BUILD_DIR PROGRAMS [EMULATOR ...]
 
@@ -37,16 +39,13 @@ LINE_END = "⏎"
 COUNTS = {word: n for n, word in enumerate(claims.COUNT_WORDS, 1)}
 # The ordinals that the README writes out, the last among them.
 ORDINALS = ["first", "second", "third", "fourth", "fifth", "sixth", "last"]
-# What the checks of the section read: numbers, number words, exit statuses,
-# signal names, and texts in backquotes or double quotes.
-TOKENS = re.compile(r"\d[\d,]*|\b(?:" + "|".join(COUNTS) + r"|fifty|once|twice)\b"
-                    r"|\bSIG[A-Z0-9]+\b|`[^`]*`|\"[^\"]*\"", re.I)
-# What the checks of the whole README read: a number that is no part of a
-# name (x86-64, loong64) or of a version's minor part (23.04), a number word
-# but "one" (a pronoun as often as a count: "by a plain one"), an exit
-# status, a signal name and a double-quoted text.
-README_TOKENS = re.compile(r"(?<![\w.-])\d+(?:,\d+)*|\b(?:" + "|".join(list(COUNTS)[1:] + ORDINALS)
-                           + r"|fifty|once|twice)\b|\bSIG[A-Z0-9]+\b|\"[^\"]*\"", re.I)
+# What a user must be able to trust wherever it stands: an exit status, a
+# signal name and a double-quoted text; in the section "## The programs", a
+# text in backquotes too.
+README_TOKENS = re.compile(r"\bstatus(?:es)? \d+|\bSIG[A-Z0-9]+\b|\"[^\"]*\"")
+TOKENS = re.compile(README_TOKENS.pattern + r"|`[^`]*`")
+# The generated blocks, which cmake/generated-texts.cmake checks.
+GENERATED = re.compile(r"^<!-- BEGIN (\w+)[: ].*?^<!-- END \1 -->$", re.S | re.M)
 
 
 class Readme:
@@ -64,10 +63,10 @@ class Readme:
         self.problems.append((self.line(offset), problem))
 
     def opening(self):
-        """The paragraph under the title: how many programs, and how each ends."""
-        match = re.search(r"\A# [^\n]*\n\n(.*?)\n\n", self.text, re.S)
+        """The text under the title: how many programs, and how each ends."""
+        match = re.search(r"\A# [^\n]*\n\n(.*?)\n## ", self.text, re.S)
         if not match:
-            self.fail(0, "no paragraph under the title")
+            self.fail(0, "no text under the title")
             return
         start, paragraph = match.start(1), match.group(1)
         programs = self.runs.programs
@@ -82,17 +81,14 @@ class Readme:
             (r"is a (\d+)-bit signed integer", lambda bits: self.width(bits, "programs")),
             (r"leaves (\d+) bits", lambda bits: self.width(bits, "programs")),
             (r"against exact (\d+)-bit arithmetic", lambda bits: self.width(bits, "tests")),
-            (r"every processor that Debian [^(]* ships \(((?s:.*?))\), and on ((?s:.*?)), which the release after",
-             self.processors),
             (r"as the (\d+)-bit Windows console programs", self.windows),
-            (r"Most programs find their result (twice)", self.twice),
-            (r"every processor that Debian (\d+) or (\d+) ships", self.debian_releases),
+            (r"Most programs find their result (\w+)", self.twice),
         ]
         for pattern, check in rows:
             pattern = pattern.replace(" ", r"\s+")
             found = re.search(pattern, paragraph)
             if not found:
-                self.fail(start, f"the paragraph under the title does not say /{pattern}/, which "
+                self.fail(start, f"the text under the title does not say /{pattern}/, which "
                           "this check reads")
                 continue
             self.covered.append((start + found.start(), start + found.end()))
@@ -110,59 +106,11 @@ class Readme:
             return f"exact {bits}-bit arithmetic; the unit tests' widest integers are of {max(widths, default=0)} bits"
         return None
 
-    def processors(self, listed, later):
-        """The processors named, those of the releases named and then those
-        that the release after adds, as the name column of
-        cmake/processors.txt gives them, in its order, each once; a name of
-        several rows may add their Debian names: "32-bit ARM (armhf and
-        armel)"."""
-        rows = processors.rows()
-        names = list(dict.fromkeys(row["name"] for row in rows))
-        items = re.split(r",\s+(?![^()]*\))", " ".join(listed.split())) + [" ".join(later.split())]
-        shown = [re.sub(r" \(.*\)$", "", item) for item in items]
-        if shown != names:
-            return f"the processors {shown}; cmake/processors.txt names {names}"
-        for item in items:
-            debian = re.search(r" \((.*)\)$", item)
-            if debian:
-                name = re.sub(r" \(.*\)$", "", item)
-                said = re.split(r",\s+|\s+and\s+", debian.group(1))
-                rows_of = [row["debian"] for row in rows if row["name"] == name]
-                if said != rows_of:
-                    return f"{name} as {said}; cmake/processors.txt has it as {rows_of}"
-        return None
-
     def windows(self, bits):
         return texts.windows_width(self.runs, bits)
 
     def twice(self, word):
         return texts.most_twice(self.runs, word)
-
-    def shipping_releases(self):
-        """The Debian releases that ship the processors: the column "Debian
-        releases that ship it" of docs/builds.md's table, its Linux rows."""
-        with open(os.path.join(texts.ROOT, "docs", "builds.md")) as f:
-            table = f.read()
-        header = re.search(r"^\|(.*)\|$", table[table.index("## What is built and tested for"):], re.M)
-        columns = [c.strip() for c in header.group(1).split("|")]
-        at = columns.index("Debian releases that ship it")
-        releases = set()
-        for row in re.findall(r"^\| Linux[^|]*\|(.*)\|$", table, re.M):
-            releases |= {int(n) for n in re.findall(r"\b\d+\b(?!-bit)", row.split("|")[at - 1])}
-        return sorted(releases)
-
-    def debian_releases(self, first, last):
-        releases = self.shipping_releases()
-        if [int(first), int(last)] != [releases[0], releases[-1]]:
-            return f"Debian {first} or {last}; docs/builds.md names the releases {releases}"
-        return None
-
-    def newest_release(self, release):
-        """The release after RELEASE is not yet one that ships the processors."""
-        releases = self.shipping_releases()
-        if int(release) != releases[-1]:
-            return f"the release after Debian {release}; docs/builds.md's newest is Debian {releases[-1]}"
-        return None
 
     def signed_bound(self, power):
         """2^N, the bound of the programs' signed integers: N is their width less one."""
@@ -181,39 +129,12 @@ class Readme:
             return f"{bits}-bit Linux; cmake/linux-i686.cmake builds for {built}"
         return None
 
-    def hand_laid(self, listed):
-        """The processors of mulmod's hand-laid passes, each a file
-        mulmod/mulmod_adding_PASSES.hpp by the passes column of
-        cmake/processors.txt. An item names a row by its name, or names every
-        row of a family by the name without its width ("MIPS", "x86"); "64- and
-        32-bit ARM" names two."""
-        rows = processors.rows()
-        items = []
-        for item in re.split(r",\s+|\s+and\s+(?![\d-]*bit)", " ".join(listed.split())):
-            widths = re.match(r"^(\d+)- and (\d+)-bit (.*)$", item)
-            items += [f"{w}-bit {widths.group(3)}" for w in widths.groups()[:2]] if widths else [item]
-        named = set()
-        for item in items:
-            of = [row for row in rows if item in (row["name"], re.sub(r"^\d+-bit |-\d+$", "", row["name"]))]
-            if not of:
-                return f"hand-laid passes for {item}, which no row of cmake/processors.txt is"
-            named |= {row["name"] for row in of}
-        for row in rows:
-            path = os.path.join(texts.ROOT, "mulmod", f"mulmod_adding_{row['passes']}.hpp")
-            if os.path.exists(path) != (row["name"] in named):
-                return (f"hand-laid passes for {items}; {row['name']} has "
-                        f"{'mulmod/mulmod_adding_' + row['passes'] + '.hpp' if os.path.exists(path) else 'none'}")
-        return None
-
     # What the README says outside its opening and its section "## The
     # programs", wherever it stands: a pattern, and its check.
     ANYWHERE = [
         (r"against exact (\d+)-bit arithmetic", lambda self, bits: self.width(bits, "tests")),
-        (r"the release after\s+Debian (\d+)", lambda self, release: self.newest_release(release)),
         (r"within a unit of 2\^(\d+)", lambda self, power: self.signed_bound(power)),
         (r"(\d+)-bit\s+Linux and Windows under Wine", lambda self, bits: self.linux_bits(bits)),
-        (r"hand-laid assembly passes\s+for ((?s:.*?)), in\s+one file per processor",
-         lambda self, listed: self.hand_laid(listed)),
     ]
 
     def anywhere(self):
@@ -228,6 +149,7 @@ class Readme:
         """Every number, number word, status, signal or quote that no rule read."""
         section = re.search(r"^## The programs\n(.*?)^## ", self.text, re.S | re.M)
         skip = [section.span(1)] if section else []  # its own rows read it, more strictly
+        skip += [block.span() for block in GENERATED.finditer(self.text)]
         for match in README_TOKENS.finditer(self.text):
             if not any(s <= match.start() and match.end() <= e for s, e in self.covered + skip):
                 self.fail(match.start(), f"\"{match.group(0)}\", which no check of tests/readme.py reads")
@@ -408,18 +330,18 @@ class Readme:
                 self.problems.append((self.line(entry.start(3)) + differs,
                                       f"{name}'s example output is {shown!r}; it prints {printed!r}"))
             covered.append(entry.span())  # its heading, description and example
-            # Its numbers, checked by claims.py; each problem is reported at
-            # the line of the first number that it reads.
-            first = self.line(entry.start(2))
-            text, origin = claims.normalized(enumerate(description.split("\n"), first))
-            for at, problem in claims.problems_at(name, text, printed):
-                self.problems.append((origin[at] if at < len(origin) else first, f"{name}'s entry: {problem}"))
-            # claims.py fails a number in the description that it does not
-            # read; the quotes are read below. A quote must be a text that the
-            # program prints or, where only a fault would print it, a text
-            # that the program holds as built.
+            # Its words are package/programs.txt's, whose numbers
+            # tests/texts.py checks. A quote must be a text that the program
+            # prints or, where only a fault would print it, a text that the
+            # program holds as built.
+            # The quotes after "French for" are English, not output.
+            english = [m.span(1) for m in re.finditer(r"are\s+French\s+for\s+(\"[^\"]*\"\s+and\s+\"[^\"]*\")",
+                                                      description)]
             for match in re.finditer(r"`([^`]*)`|\"([^\"]*)\"", description):
                 quoted = match.group(1) if match.group(1) is not None else match.group(2)
+                if any(s <= match.start() < e for s, e in english):
+                    covered.append((entry.start(2) + match.start(), entry.start(2) + match.end()))
+                    continue
                 if description[:match.start()].endswith("the native "):
                     problem = self.operator(name, quoted, description)
                 else:

@@ -28,7 +28,7 @@ PROBES = [
     ("README.md", "32-bit signed", "64-bit signed"),  # the programs' width
     ("README.md", "leaves 32 bits", "leaves 31 bits"),  # the programs' width again
     ("README.md", "(armhf and armel)", "(armhf)"),  # the processors' Debian names
-    ("README.md", "64-bit ARM,", "64-bit ARM64,"),  # the processors' names
+    ("README.md", "32-bit x86, 64-bit ARM, 32-bit ARM (", "64-bit ARM,", "64-bit ARM64,"),  # the processors' names
     ("README.md", "the 32-bit", "the 64-bit"),  # the Windows programs' width
     ("README.md", "Two commands", "Three commands"),  # the count of the commands
     ("README.md", "Ubuntu 23.04", "Ubuntu 22.04"),  # the oldest Ubuntu that builds it
@@ -37,27 +37,32 @@ PROBES = [
     ("README.md", "The second command", "The third command"),  # the ordinal of a command
     ("README.md", "--preset test", "--preset sanitize"),  # the command .ci/run runs first
     ("README.md", "then in `build/default/`", "build/default/", "build/release/"),  # the programs' folder
-    ("README.md", "838,457,136", "83,8457,136"),  # a number's groups of three
-    ("README.md", "the second after", "the third after"),  # an ordinal of the results
-    ("README.md", "native `%`", "native `/`"),  # the operator the code uses
+    ("README.md", "the second after", "the third after"),  # a generated entry's words
+    ("README.md", "twice: by halving", "by halving", "by doubling"),  # a generated entry's words
+    ("README.md", "digits. Holds", "Holds", "Keeps"),  # a generated entry's first line
     ("README.md", "write error: No", "write error: Nope"),  # a failed write's message
     ("README.md", "four kinds", "five kinds"),  # the count of the kinds
-    ("README.md", "result twice", "result once"),  # a number word no rule reads
+    ("README.md", "result twice", "result once"),  # most programs print twice
     ("README.md", "status 0", "status 1"),  # the exit status
     ("README.md", "Debian 12 or 13", "Debian 11 or 13"),  # the releases, by docs/builds.md
     ("README.md", "Debian 13", "Debian 14"),  # the release after them
     ("README.md", "On Debian 12", "Debian 12", "Debian 11"),  # the oldest release that builds it
-    ("README.md", "(31 calls)", "(32 calls)"),  # a count, by claims.py
     ("README.md", " ***** ", " **** "),  # a quote of a text it holds
-    ("README.md", "Two empty", "Three empty"),  # the empty lines first
+    ("README.md", "with status 0.", "status 0.", "status 0 or status 3."),  # a status no rule reads
     ("README.md", " 5 ^ 77", "5 ^ 77"),  # an example's line
     ("README.md", "status 1", "status 2"),  # a failed write's status
     ("README.md", "SIGPIPE", "SIGTERM"),  # the signal of a reader gone
     ("README.md", "1. rows", "5. rows"),  # the numbering of the kinds
     ("README.md", " exact 64-bit arithmetic;", "64-bit", "128-bit"),  # the unit tests' width
     ("README.md", "of 2^31", "2^31", "2^30"),  # the programs' bound
-    ("README.md", "64-bit RISC-V", "32-bit RISC-V"),  # the processors of the passes
-    ("README.md", "one file per", "two files per"),  # a number word no rule reads
+    ("README.md", "32-bit MIPS and 64-bit", "32-bit MIPS", "31-bit MIPS"),  # the processors of the passes
+    ("README.md", "`mulmod/mulmod_adding_power.hpp`", "power", "ppc"),  # a file of the passes
+    ("README.md", "Enter will do", "Enter will do", "Enter or SIGINT will do"),  # a signal no rule reads
+    ("README.md", "`⏎` marks", "`⏎` marks a line end", "`⏎` marks a line end, \"$\" a space"),  # a quote no rule reads
+    ("README.md", "<!-- END programs -->", "<!-- END programs -->", "<!-- END program -->"),  # a block's end
+    ("docs/builds.md", "| `linux-mipsel` |", "mipsel-linux-gnu", "mips-linux-gnu"),  # the cross presets
+    ("docs/builds.md", "(riscv64) |", "| 13 |", "| 12, 13 |"),  # the releases of a processor
+    ("docs/builds.md", "(s390x, big-endian)", ", big-endian", ""),  # the byte order
     ("README.md", "Clang, 32-bit", "32-bit", "64-bit"),  # the 32-bit Linux build
     ("package/man/page.in", "@MAN_TITLE@ 1", "@MAN_TITLE@ 8"),  # the manual's section
     ("package/man/page.in", "0, or 1 when", "0, or 2 when"),  # the page's exit statuses
@@ -82,7 +87,7 @@ PROBES = [
 # one that the checks pass, and one that they fail at another line.
 REJECTED = [
     ("README.md", "programs. Each", "programs.  Each"),
-    ("README.md", "Debian 12 or 13", "Debian 12.5 or 13"),
+    ("README.md", "compute is a 32-bit", "is a 32-bit", "is one 32-bit"),
 ]
 
 # The probes of the programs: some programs' runs changed by a shell wrapper
@@ -104,9 +109,9 @@ PROGRAM_PROBES = [
       ("package/programs.txt", "prints it below")]),
     # mulmod prints its first result alone.
     ({"mulmod": '"$0.real" "$@" | awk \'{ print $1 }\''},
-     [("README.md", "first result shows"), ("package/programs.txt", "@STATEMENT_first_result@")]),
+     [("package/programs.txt", "@STATEMENT_first_result@")]),
     # powmod_ltr ends its output with a line end.
-    ({"powmod_ltr": '"$0.real" "$@"; s=$?; [ $s -eq 0 ] && echo; exit $s'}, [("README.md", "Two empty lines", 1)]),
+    ({"powmod_ltr": '"$0.real" "$@"; s=$?; [ $s -eq 0 ] && echo; exit $s'}, [("README.md", " 5 ^ 77 = 11033 modulo 37529")]),
     # fibmod reads the rest of its input after it ends, so that it takes
     # more than one character.
     ({"fibmod": '"$0.real" "$@"; s=$?; cat >/dev/null; exit $s'},
@@ -162,22 +167,37 @@ def program_probe(row, build, programs, work):
         os.chmod(os.path.join(folder, program), 0o755)
     stderr = ""
     for path in ("README.md", "package/man/page.in"):
-        done = subprocess.run(command(path, ROOT, folder, programs, []), capture_output=True, text=True)
-        stderr += done.stderr
+        stderr += check(path, ROOT, folder, programs, [])[1]
     missing = [at for at in lines if f"{at}]" not in stderr and f"{at}:" not in stderr]
     if missing:
         return f"{wrappers}: no FAIL names {', '.join(missing)}: {stderr.strip()[-300:]}"
     return None
 
 
-def command(path, root, build, programs, emulator):
-    """The check that reads the text at PATH, run on the tree at ROOT."""
+def commands(path, root, build, programs, emulator):
+    """The checks that read the text at PATH, run on the tree at ROOT:
+    readme.py for README.md, texts.py for the package's texts, and for
+    README.md and docs/builds.md the check of their generated blocks."""
     tests = os.path.join(root, "tests")
+    generated = ["cmake", f"-DSOURCE_DIR={root}", "-DCHECK=ON", "-P", os.path.join(root, "cmake", "generated-texts.cmake")]
     if path == "README.md":
-        return [sys.executable, os.path.join(tests, "readme.py"), os.path.join(root, path), build, programs] + emulator
+        return [[sys.executable, os.path.join(tests, "readme.py"), os.path.join(root, path), build, programs]
+                + emulator, generated]
+    if path == "docs/builds.md":
+        return [generated]
     sources = [os.path.join(root, p) for p in ("package/man/page.in", "package/README-linux.txt",
                                                "package/programs.txt")]
-    return [sys.executable, os.path.join(tests, "texts.py"), build, programs] + sources + ["--"] + emulator
+    return [[sys.executable, os.path.join(tests, "texts.py"), build, programs] + sources + ["--"] + emulator]
+
+
+def check(path, root, build, programs, emulator):
+    """The status and the standard error of the checks of PATH: the worst
+    status, and every check's error."""
+    status, stderr = 0, ""
+    for command in commands(path, root, build, programs, emulator):
+        done = subprocess.run(command, capture_output=True, text=True)
+        status, stderr = max(status, done.returncode), stderr + done.stderr
+    return status, stderr
 
 
 def line_of(path, words, offset=0):
@@ -199,18 +219,18 @@ def probe(row, build, programs, emulator, work):
         return f"{path}:{line} does not hold {old!r}: the row is out of date"
     lines[line - 1] = lines[line - 1].replace(old, new, 1)
     root = mirror(work, path, "\n".join(lines))
-    # The check that reads PATH: readme.py for README.md, texts.py for the
-    # package's texts, which it names from the top of the tree.
-    checked = "README.md" if path == "README.md" else "package/man/page.in"
-    done = subprocess.run(command(checked, root, build, programs, emulator), capture_output=True, text=True)
-    named = [l for l in done.stderr.splitlines()
+    # The package's texts are read by texts.py, which names them from the
+    # top of the tree.
+    checked = path if path in ("README.md", "docs/builds.md") else "package/man/page.in"
+    status, stderr = check(checked, root, build, programs, emulator)
+    named = [l for l in stderr.splitlines()
              if l.startswith("FAIL") and re.search(rf"{re.escape(path)}:{line}\b", l)]
     # A check that breaks down (a traceback) has found nothing, whatever it printed before.
-    broke = "Traceback (most recent call last)" in done.stderr
-    if done.returncode != 1 or not named or broke:
-        return (f"{path}:{line} {old!r} made {new!r}: the check ends with {done.returncode}"
+    broke = "Traceback (most recent call last)" in stderr
+    if status != 1 or not named or broke:
+        return (f"{path}:{line} {old!r} made {new!r}: the check ends with {status}"
                 f"{', broken down,' if broke else ''} and names "
-                f"{'that line' if named else 'no FAIL at that line'}: {done.stderr.strip()[-300:]}")
+                f"{'that line' if named else 'no FAIL at that line'}: {stderr.strip()[-300:]}")
     return None
 
 
@@ -222,10 +242,10 @@ def main():
     with tempfile.TemporaryDirectory() as work, concurrent.futures.ThreadPoolExecutor(3) as pool:
         # The texts as they stand pass, in the tree and in its copy.
         for root in (ROOT, mirror(work)):
-            for path in ("README.md", "package/man/page.in"):
-                done = subprocess.run(command(path, root, build, programs, emulator), capture_output=True, text=True)
-                if done.returncode != 0:
-                    problems.append(f"the check of {path} fails on the texts as they stand: {done.stderr.strip()}")
+            for path in ("README.md", "docs/builds.md", "package/man/page.in"):
+                status, stderr = check(path, root, build, programs, emulator)
+                if status != 0:
+                    problems.append(f"the check of {path} fails on the texts as they stand: {stderr.strip()}")
         problems += [p for p in pool.map(lambda row: probe(row, build, programs, emulator, work), PROBES) if p]
         problems += [f"the probe of a row takes {row} as failed at its line"
                      for row, p in zip(REJECTED, pool.map(lambda row: probe(row, build, programs, emulator, work),
