@@ -94,7 +94,13 @@ def numbers(text):
 # returns the program's rows. A row is a pattern with the numbers as groups,
 # and a check of those numbers against the facts; the check returns what is
 # wrong, or None. OUT is the list of the numbers that the program prints, and
-# TEXT is the text read. A new program is one function here, named in CLAIMS.
+# TEXT is the text read. A program with no function here has the rows of
+# printed_claims: its text may state only numbers that it prints. A program
+# whose text states counts or bounds needs a function here, named in CLAIMS.
+def printed_claims(out, text):
+    return [(rf"({NUMBER})", lambda n: None if n in out else f"{n} is no number that the program prints ({out})")]
+
+
 def mulmod_claims(out, text):
     # The operands as the text gives them, checked against the product printed.
     stated = re.search(rf"({NUMBER}) (?:×|\*|·|x) ({NUMBER}) mod(?:ulo)? ({NUMBER})", text)
@@ -254,9 +260,7 @@ def problems_at(program, text, printed, every_sentence=False):
     the problem)."""
     text = " ".join(text.split())
     found, covered = [], []
-    if program not in CLAIMS:
-        return [(0, f"no claims known for {program}: its rows go in CLAIMS (tests/claims.py)")]
-    for pattern, check in CLAIMS[program](numbers(printed), text):
+    for pattern, check in CLAIMS.get(program, printed_claims)(numbers(printed), text):
         for match in re.finditer(pattern, text):
             groups = [value(g) if g is not None else None for g in match.groups()]
             problem = check(*groups)
