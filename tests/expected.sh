@@ -41,3 +41,17 @@ declare -A printed_by=(
   [digitmod]='- - - - - - - - - - - - - digits_mod'
   [fibmod]='- fib_mod_binary -'
 )
+
+# The operands that each program's main flow gives each routine of
+# printed_by. The build with a routine's result changed changes it only for
+# these operands; called with any others, the routine's result changes in
+# another way (bits 1 and 7), so that a number printed from a call with
+# other operands, even where they give the same result, fails.
+declare -A called_with=(
+  [mulmod]='mul_mod_halving(719115787,838457136,917919737) mul_mod_adding(719115787,838457136,917919737)'
+  [powmod_ltr]='pow_mod_ltr(5,77,37529)'
+  [powmod_rtl]='pow_mod_rtl(999,179,1763) pow_mod_repeated(999,179,1763)'
+  [invmod]='inverse_mod(101,7854600) product_at_most_m(3188501,101,7854600)'
+  [digitmod]='digits_mod(972847589)'
+  [fibmod]='fib_mod_binary(50,1111)'
+)

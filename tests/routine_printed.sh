@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Whether a build of a program with one routine's result changed (bits 0 and
-# 6 flipped, CHANGE below) prints the changed result where that routine's
+# Whether a build of a program with one routine's result changed (CHANGE,
+# the bits flipped, as tests/routines_printed.cmake gives it) prints the
+# changed result where that routine's
 # numbers stand, by printed_by in expected.sh, and every other number as it
 # was: an operand ("-"), and another routine's result, unless printed_by says
 # that it is made from this one's (NAME:FROM), which must then change too. It
 # must end with status 0 and say nothing on standard error.
 #
-#   routine_printed.sh ROUTINE NAME -- COMMAND [ARG...]
+#   routine_printed.sh ROUTINE NAME CHANGE -- COMMAND [ARG...]
 #
 # E2E_TIMEOUT (in seconds, 30 by default) bounds the run.
 set -u
@@ -14,10 +15,10 @@ export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=expected.sh
 source "$here/expected.sh"
-[[ $# -ge 4 && $3 == -- ]] || { echo "usage: routine_printed.sh ROUTINE NAME -- COMMAND [ARG...]" >&2; exit 2; }
-routine=$1 name=$2
-shift 3
-CHANGE=65  # the bits flipped, as tests/routines_printed.cmake flips them
+[[ $# -ge 5 && $3 =~ ^[0-9]+$ && $4 == -- ]] ||
+  { echo "usage: routine_printed.sh ROUTINE NAME CHANGE -- COMMAND [ARG...]" >&2; exit 2; }
+routine=$1 name=$2 CHANGE=$3
+shift 4
 failures=0
 fail() {
   echo "FAIL [$name printed $routine]: $*" >&2
