@@ -58,8 +58,8 @@
 #   closed         -                 standard output closed: a one-line diagnostic, status 1
 #   cut            not-binfmt        standard output a file that cannot grow past k bytes, for
 #                                    every k short of the whole output (--emulated: each k at
-#                                    or next to the end of a print): the first k bytes, the
-#                                    diagnostic and 1
+#                                    or next to the end of a print, or in its middle): the
+#                                    first k bytes, the diagnostic and 1
 #   broken-pipe    -                 standard output a pipe with no reader, SIGPIPE ignored:
 #                                    the diagnostic and 1
 #   sigpipe        linux             the same with SIGPIPE at its default, whatever the tests
@@ -487,15 +487,18 @@ case $check in
     lengths=$(seq 0 $((size - 1)))
     if [[ -n $emulated ]]; then
       # A cut within a print fails that print's write as a cut anywhere else
-      # within it does: the lengths at and next to each print's end.
+      # within it does: the lengths at and next to each print's end, and
+      # the middle of each print.
       ends=0
+      middles=
       IFS='|' read -ra prints <<<"${expected_prints[$name]}"
       for print in "${prints[@]}"; do
         render "$print" "$work/print"
+        middles+=" $(($(file_size "$work/print") / 2 + ${ends##* }))"
         ends+=" $(($(file_size "$work/print") + ${ends##* }))"
       done
       lengths=$(for end in $ends; do echo $((end - 1)) "$end" $((end + 1)); done | tr ' ' '\n' |
-        awk -v size="$size" '$1 >= 0 && $1 < size' | sort -nu)
+        cat - <(tr ' ' '\n' <<<"$middles") | awk -v size="$size" 'NF && $1 >= 0 && $1 < size' | sort -nu)
     fi
     for k in $lengths; do
       cat "$work/stderr_pipe" >"$work/stderr" &
