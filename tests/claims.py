@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks every number that a text for users states of a program against
-what the program does. The operands and results must match the program's
-output; for mulmod, whose operands are not printed, the product of the
-operands must match the product that it prints. The counts (calls, passes,
+what the program does. The operands must be those that its main flow gives
+its routines (called_with in tests/expected.sh), and the results those that
+it prints where printed_by puts them. The counts (calls, passes,
 multiplications, digits) must be what the operands give by the routine's
 method, computed here in exact arithmetic.
 
@@ -90,11 +90,53 @@ def numbers(text):
     return [int(t) for t in re.findall(r"-?\d+", text)]
 
 
+def expected_table(table):
+    """{program: row} of the table TABLE of tests/expected.sh."""
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    with open(os.path.join(root, "tests", "expected.sh")) as f:
+        text = f.read()
+    body = re.search(rf"^declare -A {table}=\(\n(.*?)^\)", text, re.S | re.M)
+    if not body:
+        raise SystemExit(f"tests/expected.sh has no table {table}")
+    return dict(re.findall(r"^  \[(\w+)\]='([^'\n]*)'$", body.group(1), re.M))
+
+
+class Printed(list):
+    """The numbers that a program printed, in order, with what
+    tests/expected.sh proves of each (its tests fail otherwise): printed_by
+    names the routine whose result each is ("-" for none), and called_with
+    the operands that the main flow gives each routine. A claim reads a
+    result by its routine and an operand by its place in the call, so that
+    the order of the output matters only where a claim is about order."""
+
+    def __init__(self, program, printed):
+        super().__init__(numbers(printed))
+        self.by = [r.split(":")[0] for r in expected_table("printed_by").get(program, "").split()]
+        self.calls = {name: tuple(int(n) for n in args.split(","))
+                      for name, args in re.findall(r"(\w+)\(([-\d,]*)\)",
+                                                   expected_table("called_with").get(program, ""))}
+
+    def results(self, routine):
+        """The numbers printed as ROUTINE's result."""
+        return [n for n, by in zip(self, self.by) if by == routine]
+
+    def result(self, routine):
+        found = self.results(routine)
+        return found[0] if found else None
+
+    def operands(self, routine):
+        return self.calls.get(routine, ())
+
+    def unnamed(self):
+        """The numbers that no routine gives, in order: operands, digits."""
+        return [n for n, by in zip(self, self.by) if by == "-"]
+
+
 # The claims of each program. CLAIMS names one function per program, which
 # returns the program's rows. A row is a pattern with the numbers as groups,
 # and a check of those numbers against the facts; the check returns what is
-# wrong, or None. OUT is the list of the numbers that the program prints, and
-# TEXT is the text read. A program with no function here has the rows of
+# wrong, or None. OUT is what the program printed (a Printed), and TEXT is
+# the text read. A program with no function here has the rows of
 # printed_claims: its text may state only numbers that it prints. A program
 # whose text states counts or bounds needs a function here, named in CLAIMS.
 def printed_claims(out, text):
@@ -102,13 +144,13 @@ def printed_claims(out, text):
 
 
 def mulmod_claims(out, text):
-    # The operands as the text gives them, checked against the product printed.
-    stated = re.search(rf"({NUMBER}) (?:×|\*|·|x) ({NUMBER}) mod(?:ulo)? ({NUMBER})", text)
-    a, b, m = (value(g) for g in stated.groups()) if stated else (0, 0, 1)
+    a, b, m = out.operands("mul_mod_halving") or (0, 0, 1)
+    results = out.results("mul_mod_halving") + out.results("mul_mod_adding")
     return [
         (rf"({NUMBER}) (?:×|\*|·|x) ({NUMBER}) mod(?:ulo)? ({NUMBER})",
-         lambda x, y, z: None if out[:2] == [x * y % z] * 2 and x < z
-         else f"{x} * {y} mod {z} is {x * y % z}; the program prints {out}"),
+         lambda x, y, z: None if (x, y, z) == (a, b, m) == out.operands("mul_mod_adding")
+         and results == [x * y % z] * 2 and x < z
+         else f"{x} * {y} mod {z} is {x * y % z}; the program computes {a} * {b} mod {m} and prints {results}"),
         (rf"\(({NUMBER}) (?:calls|steps)\)",
          lambda n: None if n == a.bit_length() + 1
          else f"halving {a} makes {a.bit_length() + 1} calls, one a bit and one more, not {n}"),
@@ -118,7 +160,7 @@ def mulmod_claims(out, text):
          lambda n: None if n == 31 and 2 * (m - 1) < 2 ** 31
          else f"the largest value formed is 2 * {m - 1}, against 2^{n}"),
         (rf"mod(?:ulo)? \d+ ({NUMBER}):",
-         lambda n: None if n == out.count(out[0]) else f"it prints the product {out.count(out[0])} times, not {n}"),
+         lambda n: None if n == len(results) else f"it prints the product {len(results)} times, not {n}"),
         # A step adds a residue to a residue: the sum holds m at most once.
         (rf"subtract\w* the modulus at most ({NUMBER})",
          lambda n: None if n == 2 * (m - 1) // m
@@ -134,14 +176,15 @@ def mulmod_claims(out, text):
          else f"halving {(a, b)[k - 1]} makes {(a, b)[k - 1].bit_length() + 1} calls, not {n}"),
         # The two results, the product printed twice: the first before the loop.
         (r"[Tt]he (first) result (?:shows|is printed) at once, the (second) after",
-         lambda first, second: None if (first, second) == (1, 2) and out.count(out[0]) == 2
-         else f"the results are the first and the second of the {out.count(out[0])} printed"),
+         lambda first, second: None if (first, second) == (1, 2) and len(results) == 2
+         else f"the results are the first and the second of the {len(results)} printed"),
     ]
 
 
-def power_claims(out, m, result):
+def power_claims(out, routine):
     """The rows that both powmod programs state: the power and its exponent."""
-    base, exponent = out[0], out[1]
+    base, exponent, m = out.operands(routine) or (0, 0, 1)
+    result = out.result(routine)
     return [
         (rf"({NUMBER}) to the power ({NUMBER}),? modulo ({NUMBER})"
          rf"|({NUMBER})\^({NUMBER}) mod(?:ulo)? ({NUMBER})",
@@ -156,8 +199,8 @@ def power_claims(out, m, result):
 
 
 def powmod_ltr_claims(out, text):
-    m, result = out[3], out[2]
-    return power_claims(out, m, result) + [
+    m = (out.operands("pow_mod_ltr") or (0, 0, 1))[2]
+    return power_claims(out, "pow_mod_ltr") + [
         (r"bit that is (1)\b", lambda bit: None),  # what a set bit is
         (rf"fits in ({NUMBER}) bits",
          lambda n: None if n == 32 and (m - 1) ** 2 < 2 ** 31
@@ -166,20 +209,23 @@ def powmod_ltr_claims(out, text):
 
 
 def powmod_rtl_claims(out, text):
-    exponent, m, result = out[1], out[2], out[3]
-    return power_claims(out, m, result) + [
+    _, exponent, m = out.operands("pow_mod_repeated") or (0, 0, 1)
+    result = out.result("pow_mod_rtl")
+    return power_claims(out, "pow_mod_rtl") + [
         (rf"by ({NUMBER}) multiplications",
          lambda n: None if n == exponent
          else f"the plain way makes {exponent} multiplications, not {n}"),
         # The plain way's result, printed after the first one.
         (r"prints it below the (first)",
-         lambda k: None if k == 1 and out.count(result) == 2 and out[-1] == result
+         lambda k: None if k == 1 and out.results("pow_mod_repeated") == [result] and out[-1] == result
+         and out.operands("pow_mod_repeated") == out.operands("pow_mod_rtl")
          else f"the result {result} is printed {out.count(result)} times"),
     ]
 
 
 def invmod_claims(out, text):
-    a, m, inverse, verified = out[0], out[1], out[2], out[-1]
+    a, m = out.operands("inverse_mod") or (0, 1)
+    inverse, verified = out.result("inverse_mod"), out.result("product_at_most_m")
     return [
         (rf"(?:inverse of|multiplied by) ({NUMBER}),? modulo ({NUMBER})",
          lambda x, z: None if (x, z) == (a, m) and a * inverse % m == 1
@@ -193,7 +239,11 @@ def invmod_claims(out, text):
 
 
 def digitmod_claims(out, text):
-    digits, number, m, remainders = out[:-4], out[-4], out[-3], out[-2:]
+    # Printed with no routine of its own: the digits, the number, the modulus
+    # and the native remainder, in that order.
+    *digits, number, _, native = out.unnamed() or [0, 0, 0, 0]
+    (m,) = out.operands("digits_mod") or (1,)
+    remainders = [native] + out.results("digits_mod")
     return [
         (rf"(?:[Hh]olds ({NUMBER})|({NUMBER}) held) as its ({NUMBER}) decimal digits",
          lambda *g: (lambda x, n: None if x == number == int("".join(map(str, digits))) and n == len(digits)
@@ -209,7 +259,8 @@ def digitmod_claims(out, text):
 
 
 def fibmod_claims(out, text):
-    n, result, m = out[0], out[1], out[2]
+    n, m = out.operands("fib_mod_binary") or (0, 1)
+    result = out.result("fib_mod_binary")
     return [
         (rf"F\(({NUMBER})\) mod(?:ulo)? ({NUMBER})|the ({NUMBER})th Fibonacci number modulo ({NUMBER})",
          lambda *g: (lambda k, z: None if (k, z) == (n, m) and fib(k) % z == result
@@ -260,7 +311,7 @@ def problems_at(program, text, printed, every_sentence=False):
     the problem)."""
     text = " ".join(text.split())
     found, covered = [], []
-    for pattern, check in CLAIMS.get(program, printed_claims)(numbers(printed), text):
+    for pattern, check in CLAIMS.get(program, printed_claims)(Printed(program, printed), text):
         for match in re.finditer(pattern, text):
             groups = [value(g) if g is not None else None for g in match.groups()]
             problem = check(*groups)
