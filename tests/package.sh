@@ -483,13 +483,14 @@ if [[ -z $windows && $mode != deb ]]; then
   else
     fail "README does not say how the programs are linked"
   fi
-  # The machine's name, from the row of cmake/processors.txt of its ELF class
-  # and machine.
+  # The machine's name, from the row of cmake/processors.txt of its ELF class,
+  # byte order and machine.
   elf=$(readelf -h "$program_dir/mulmod")
   machine=$(awk -F '|' -v class="$(sed -n 's/^ *Class: *//p' <<<"$elf")" \
+    -v data="$(sed -n 's/^ *Data: .*\(little\|big\) endian.*/\1/p' <<<"$elf")" \
     -v machine="$(sed -n 's/^ *Machine: *//p' <<<"$elf")" '/^[^#]/ {
       for (i = 1; i <= NF; i++) { gsub(/^ +| +$/, "", $i) }
-      if ($5 == class && $7 == machine) { print $10; exit } }' "$here/../cmake/processors.txt")
+      if ($5 == class && $6 == data && $7 == machine) { print $10; exit } }' "$here/../cmake/processors.txt")
   [[ -n $machine ]] || machine=unknown
   matches -q "for $machine" "$readme" || fail "README does not say that the programs are for $machine"
   check_readme_statements "$readme" "${linux_readme_statements[@]}"

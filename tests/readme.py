@@ -4,8 +4,8 @@ The blocks between "<!-- BEGIN NAME" and "<!-- END NAME -->" are made from
 their sources by cmake/generated-texts.cmake, which also checks them. This
 check reads the rest of the README, and the examples and quotes of the
 generated entries:
-- the text above "## Two commands": the count of the programs, their
-  closing wait and exit status, the width of their integers and of the unit
+- the text above "## Two commands": the programs' closing wait and exit
+  status, the width of their integers and of the unit
   tests' exact arithmetic (std::intN_t in the code) and of the Windows
   programs;
 - each entry under "## The programs": its example output byte for byte, and
@@ -63,17 +63,13 @@ class Readme:
         self.problems.append((self.line(offset), problem))
 
     def opening(self):
-        """The text under the title: how many programs, and how each ends."""
+        """The text under the title: how each program ends, and widths."""
         match = re.search(r"\A# [^\n]*\n\n(.*?)\n## ", self.text, re.S)
         if not match:
             self.fail(0, "no text under the title")
             return
         start, paragraph = match.start(1), match.group(1)
-        programs = self.runs.programs
         rows = [
-            (r"^(\w+) small console programs",
-             lambda word: None if COUNTS.get(word.lower()) == len(programs)
-             else f"\"{word}\" programs; the build has {len(programs)}"),
             (r"waits for (one) character",
              lambda _: texts.one_character_rule(self.runs, ["two-chars"])),
             (r"exits with status (\d+)",

@@ -24,7 +24,7 @@ ROOT = os.path.join(HERE, "..")
 # line by its words, so that lines put in or taken out above it change
 # nothing.
 PROBES = [
-    ("README.md", "Six small", "Seven small"),  # the count of the programs
+    ("README.md", "All six programs", "six", "seven"),  # the count of the programs
     ("README.md", "32-bit signed", "64-bit signed"),  # the programs' width
     ("README.md", "leaves 32 bits", "leaves 31 bits"),  # the programs' width again
     ("README.md", "(armhf and armel)", "(armhf)"),  # the processors' Debian names
