@@ -27,8 +27,8 @@ PROBES = [
     ("README.md", "All six programs", "six", "seven"),  # the count of the programs
     ("README.md", "32-bit signed", "64-bit signed"),  # the programs' width
     ("README.md", "leaves 32 bits", "leaves 31 bits"),  # the programs' width again
-    ("README.md", "(armhf and armel)", "(armhf)"),  # the processors' Debian names
-    ("README.md", "32-bit x86, 64-bit ARM, 32-bit ARM (", "64-bit ARM,", "64-bit ARM64,"),  # the processors' names
+    ("README.md", "ships (x86-64", "(armhf and armel)", "(armhf)"),  # the processors' Debian names
+    ("README.md", "ships (x86-64", "64-bit ARM,", "64-bit ARM64,"),  # the processors' names
     ("README.md", "the 32-bit", "the 64-bit"),  # the Windows programs' width
     ("README.md", "Two commands", "Three commands"),  # the count of the commands
     ("README.md", "Ubuntu 23.04", "Ubuntu 22.04"),  # the oldest Ubuntu that builds it
