@@ -24,7 +24,7 @@ ROOT = os.path.join(HERE, "..")
 # line by its words, so that lines put in or taken out above it change
 # nothing.
 PROBES = [
-    ("README.md", "All six programs", "six", "seven"),  # the count of the programs
+    ("README.md", "programs build for Linux", "programs build", "programs and one more build"),  # their count
     ("README.md", "32-bit signed", "64-bit signed"),  # the programs' width
     ("README.md", "leaves 32 bits", "leaves 31 bits"),  # the programs' width again
     ("README.md", "ships (x86-64", "(armhf and armel)", "(armhf)"),  # the processors' Debian names
