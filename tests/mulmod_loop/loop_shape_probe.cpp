@@ -14,6 +14,17 @@
 //   PROBE_detour              no-call   all      a call of a counting loop before the turn
 //   PROBE_call_after_return   no-call   x86      a call after a return in the routine's middle
 //   PROBE_system_call         no-call   all      a system call before the turn
+//   PROBE_breakpoint          no-call   all      a breakpoint before the turn
+//   PROBE_debug_trap          no-call   aarch64,riscv64,loongarch64,s390x,mips  a debug trap
+//   PROBE_undefined           no-call   x86,aarch64,arm,riscv64,s390x  an undefined instruction
+//   PROBE_conditional_trap    no-call   x86:64,power,mips  a conditional trap (into, on 64-bit x86)
+//   PROBE_trap_immediate      no-call   power,mips  a trap on a constant
+//   PROBE_flags_write         no-call   x86      pushf and popf (the trap flag)
+//   PROBE_linked_branch       no-call   arm,power  a branch that links (bleq, bcl)
+//   PROBE_linked_condition    no-call   power    a branch on cr0 that links (bnel)
+//   PROBE_pc_write            indirect  arm      a write of pc by another instruction than a branch
+//   PROBE_execute             indirect  s390x    ex, which runs another instruction
+//   PROBE_exception_return    indirect  aarch64  eretaa, no return to the caller
 //   PROBE_unread_jump         indirect  x86,aarch64  a jump the reader does not know (lret)
 //   PROBE_own_address         indirect  x86:64,aarch64,riscv64,s390x  an address of its own code
 //   PROBE_unread_back_edge    one-loop  aarch64,power,s390x  a loop by a branch of no clause
@@ -61,7 +72,7 @@
 //   PROBE_branch_to_no_op     pass      x86      a branch to a no-op before the other column's step
 //   PROBE_short_turn          turn      all      seven passes a turn
 //   PROBE_entry_mid_pass      entry     all      the turn entered at a comparison
-//   PROBE_dead_end            out       all      a trap after the turn, before the return
+//   PROBE_dead_end            no-call   all      a trap after the turn, before the return
 // The probes are disassembled, never run.
 #include <cstdint>
 #include <type_traits>
@@ -134,6 +145,10 @@ namespace shipped {
 #define P_SPIN "4:\n\tsubl $1, %[n]\n\tjnz 4b\n\t"
 #define P_TSPIN "4:\n\tsubl $1, %[t]\n\tjnz 4b\n\t"
 #define P_TRAP "ud2\n\t"
+#define P_BREAKPOINT "int3\n\t"
+#define P_UNDEFINED ".byte 0x0f, 0xb9, 0xc0\n\t"  // ud1 %eax, %eax
+#define P_CONDITIONAL_TRAP ".byte 0xce\n\t"       // into, which 64-bit code does not have
+#define P_FLAGS_WRITE "pushf\n\tpopf\n\t"
 #define P_REGISTER_EXIT(l) "jecxz " l "\n\t"
 #define P_REGISTER_N "+c"  // the register that jecxz reads
 #elif defined(MULMOD_ASM_AARCH64)
@@ -175,6 +190,10 @@ namespace shipped {
 #define P_SPIN "4:\n\tsubs %w[n], %w[n], #1\n\tb.ne 4b\n\t"
 #define P_TSPIN "4:\n\tsubs %w[t], %w[t], #1\n\tb.ne 4b\n\t"
 #define P_TRAP "brk #0\n\t"
+#define P_BREAKPOINT "brk #1\n\t"
+#define P_DEBUG_TRAP "hlt #0\n\t"
+#define P_UNDEFINED "udf #0\n\t"
+#define P_EXCEPTION_RETURN ".inst 0xd69f0bff\n\t"  // eretaa
 #elif defined(MULMOD_ASM_ARM)
 #define P_SYSCALL "svc #0\n\t"
 #define P_SECOND_OPERAND "sub %[s], %[s], %[a]\n\t"
@@ -212,6 +231,14 @@ namespace shipped {
 #define P_SPIN "4:\n\tsubs %[n], %[n], #1\n\tbne 4b\n\t"
 #define P_TSPIN "4:\n\tsubs %[t], %[t], #1\n\tbne 4b\n\t"
 #define P_TRAP "udf #0\n\t"
+#define P_BREAKPOINT "bkpt #0\n\t"
+#define P_UNDEFINED "udf #1\n\t"
+#define P_LINKED_BRANCH "it eq\n\tbleq 3f\n3:\n\t"
+#if defined(__thumb__)
+#define P_PC_WRITE "subs pc, lr, #0\n\t"
+#else
+#define P_PC_WRITE "orr pc, pc, %[t]\n\t"
+#endif
 #elif defined(MULMOD_ASM_RISCV64)
 #define P_START ""
 #define P_ADD "addw %[s], %[s], %[a]\n\t"
@@ -247,6 +274,9 @@ namespace shipped {
 #define P_SPIN "4:\n\taddiw %[n], %[n], -1\n\tbnez %[n], 4b\n\t"
 #define P_TSPIN "4:\n\taddiw %[t], %[t], -1\n\tbnez %[t], 4b\n\t"
 #define P_TRAP "unimp\n\t"
+#define P_BREAKPOINT ".option push\n\t.option norvc\n\tebreak\n\t.option pop\n\t"
+#define P_DEBUG_TRAP "c.ebreak\n\t"
+#define P_UNDEFINED "c.unimp\n\t"
 #elif defined(MULMOD_ASM_LOONGARCH64)
 #define P_START ""
 #define P_ADD "add.w %[s], %[s], %[a]\n\t"
@@ -278,6 +308,8 @@ namespace shipped {
 #define P_SPIN "4:\n\taddi.w %[n], %[n], -1\n\tbnez %[n], 4b\n\t"
 #define P_TSPIN "4:\n\taddi.w %[t], %[t], -1\n\tbnez %[t], 4b\n\t"
 #define P_TRAP "break 0\n\t"
+#define P_BREAKPOINT "break 1\n\t"
+#define P_DEBUG_TRAP "dbcl 0\n\t"
 #elif defined(MULMOD_ASM_POWER)
 #define P_SYSCALL "sc\n\t"
 #define P_UNREAD_BACK_EDGE "4:\n\taddi %[t], %[t], -1\n\tcmpwi 1, %[t], 0\n\tbne 1, 4b\n\t"
@@ -314,6 +346,11 @@ namespace shipped {
 #define P_SPIN "4:\n\taddic. %[n], %[n], -1\n\tbne 4b\n\t"
 #define P_TSPIN "4:\n\taddic. %[t], %[t], -1\n\tbne 4b\n\t"
 #define P_TRAP "trap\n\t"
+#define P_BREAKPOINT "tw 31, 0, 0\n\t"
+#define P_CONDITIONAL_TRAP "tweq %[t], %[a]\n\t"
+#define P_TRAP_IMMEDIATE "tdgti %[t], 0\n\t"
+#define P_LINKED_BRANCH "bcl 20, 31, 3f\n3:\n\t"
+#define P_LINKED_CONDITION "bnel 3f\n3:\n\t"
 #elif defined(MULMOD_ASM_S390X)
 #define P_SYSCALL "svc 0\n\t"
 #define P_UNREAD_BACK_EDGE "4:\n\tahi %[t], -1\n\tcijnl %[t], 1, 4b\n\t"
@@ -345,6 +382,10 @@ namespace shipped {
 #define P_SPIN "4:\n\tahi %[n], -1\n\tjne 4b\n\t"
 #define P_TSPIN "4:\n\tahi %[t], -1\n\tjne 4b\n\t"
 #define P_TRAP "trap2\n\t"
+#define P_BREAKPOINT "trap2\n\t"
+#define P_DEBUG_TRAP "mc 0, 0\n\t"
+#define P_UNDEFINED "trap4 0(%%r15)\n\t"
+#define P_EXECUTE "ex %[t], 0(%[a])\n\t"
 #elif defined(MULMOD_ASM_MIPS)  // with its delay slots filled by nops
 #define P_SYSCALL "syscall\n\t"
 #define P_SECOND_OPERAND "subu %[s], %[s], %[a]\n\t"
@@ -385,6 +426,10 @@ namespace shipped {
 #define P_SPIN "4:\n\taddiu %[n], %[n], -1\n\tbnez %[n], 4b\n\tnop\n\t"
 #define P_TSPIN "4:\n\taddiu %[t], %[t], -1\n\tbnez %[t], 4b\n\tnop\n\t"
 #define P_TRAP "break\n\t"
+#define P_BREAKPOINT "break 1\n\t"
+#define P_DEBUG_TRAP "sdbbp\n\t"
+#define P_CONDITIONAL_TRAP "teq %[t], %[a]\n\t"
+#define P_TRAP_IMMEDIATE "tnei %[t], 0\n\t"
 #endif
 
 // Where each probe's fault goes.
@@ -437,6 +482,39 @@ namespace shipped {
 #elif defined(PROBE_system_call)
 #undef PROBE_BEFORE
 #define PROBE_BEFORE P_SYSCALL
+#elif defined(PROBE_breakpoint)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_BREAKPOINT
+#elif defined(PROBE_debug_trap)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_DEBUG_TRAP
+#elif defined(PROBE_undefined)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_UNDEFINED
+#elif defined(PROBE_conditional_trap)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_CONDITIONAL_TRAP
+#elif defined(PROBE_trap_immediate)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_TRAP_IMMEDIATE
+#elif defined(PROBE_flags_write)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_FLAGS_WRITE
+#elif defined(PROBE_linked_branch)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_LINKED_BRANCH
+#elif defined(PROBE_linked_condition)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_LINKED_CONDITION
+#elif defined(PROBE_pc_write)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_PC_WRITE
+#elif defined(PROBE_execute)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_EXECUTE
+#elif defined(PROBE_exception_return)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_EXCEPTION_RETURN
 #elif defined(PROBE_unread_jump)
 #undef PROBE_AFTER
 #define PROBE_AFTER P_JUMP("5f") P_UNREAD_JUMP "5:\n\t"

@@ -16,15 +16,20 @@ that fails:
   indirect  no jump or call in it is indirect, and none leaves it; it
             takes no address of its own code (which a return could go to as
             a jump: x86's lea, AArch64's adr, RISC-V's auipc and add, Z's
-            larl); an
+            larl); every write of ARM's pc but a return's is a jump, and so
+            are Z's ex and exrl, which run another instruction; an
             instruction that may change the flow and that the reader does
             not know (each machine's control pattern) counts as indirect,
             or, where objdump gives its destination, as a branch that is in
             no clause but whose paths the check follows;
-  no-call   it calls nothing, the kernel included (a system call): what it
-            called would run outside this grammar, for as long as it liked,
-            so that the code outside the turn (no loop, no call) runs a
-            bounded number of instructions;
+  no-call   it calls nothing, the kernel included (a system call, or a
+            trap: a breakpoint, a conditional or debug trap, an undefined
+            instruction, and x86's popf, which may set the trap flag, with
+            pushf, which gives it the flags; the kernel runs a handler,
+            which may go on anywhere), and no branch links (POWER's bcl and
+            beql, ARM's bleq): what it called would run outside this
+            grammar, for as long as it liked, so that the code outside the
+            turn (no loop, no call) runs a bounded number of instructions;
   loop      it has a loop: a part of its flow that comes back to itself;
   one-loop  it has one loop, the turn, and no other (so the last n mod 8
             passes run in the turn too, entered at the right pass), nor an
@@ -67,14 +72,17 @@ that fails:
   turn      every path from a counter step to the next holds PASSES steps,
             and every cycle a counter step;
   entry     every way into the turn lands on a step;
-  out       from each way out of the turn, every path reaches a return.
+  out       from each way out of the turn, every path reaches a return
+            (the clauses above leave a path no other end, now that a trap
+            is a call: this check stands behind them, and no probe reaches
+            it alone).
 
 A compiler's select (cmov, csel, isel, locr, movn, an it block, czero), a
 fence, a store or a second loop is in no clause, so it fails. On MIPS a
 branch's delay slot runs before the branch takes effect: the reader moves
 it ahead of the branch, and a nop there is part of the branch. The loop's
 cost is checked apart from the grammar, by the processors' models
-(bench/mca_mulmod.py --check). Each clause has probe rows
+(bench/mca_mulmod.py --check). Each clause but out has probe rows
 (tests/mulmod_loop/loop_shape_probe.cpp), which the guard must fail by that
 clause's name alone.
 """
@@ -113,6 +121,7 @@ class Instruction:
         self.raw = None  # the bytes, where the machine's reader needs them (x86)
         self.refused = None  # why a branch is in no clause (a static hint; x86's loop and jecxz)
         self.comment = ""  # what objdump wrote after the machine's comment mark
+        self.kernel = False  # a system call or a trap, which the reader counts as a call
 
     def __str__(self):
         return f"{self.mnemonic} {self.operands}".strip() + f" at {self.address:x}"
@@ -185,6 +194,11 @@ class X86(Machine):
     repeats = ("rep", "repz", "repe", "repnz", "repne")  # a loop in one instruction
     control = re.compile(r"(bnd |notrack )?(j|call|ret|lret|iret|loop|sys|int|ljmp|lcall|xbegin|xabort|enter)")
     system_calls = ("syscall", "sysenter", "int", "int1", "into", "lcall")
+    # Traps: breakpoints, the undefined instructions, a privileged one, and
+    # the moves of the flags (popf may set the trap flag, after which each
+    # instruction traps; pushf gives it the flags).
+    traps = ("int3", "int1", "icebp", "into", "ud0", "ud0l", "ud1", "ud1l", "ud1w", "ud1q", "ud2", "hlt",
+             "pushf", "pushfl", "pushfq", "pushfw", "popf", "popfl", "popfq", "popfw")
     addressing = ("lea", "leal", "leaq")
     raw = True  # a nop is told from a reserved hint by its bytes alone
     # Prefixes that leave a nop a nop: operand and address size, segments, REX.
@@ -219,7 +233,7 @@ class X86(Machine):
                        for r in re.findall(cls.register, i.operands))
         if m in ("nop", "nopw", "nopl") and cls.is_nop(i.raw):
             i.kind = "nop"
-        elif m in ("ud2", "ud1", "hlt", "int3"):
+        elif m in cls.traps:
             i.kind = "trap"
         elif re.fullmatch(r"(bnd |notrack )?jmp[lq]?", m) or m in ("notrack", "bnd"):
             i.kind = "indirect" if "*" in i.operands or m in ("notrack", "bnd") else "jump"
@@ -250,9 +264,10 @@ class AArch64(Machine):
     passes = "aarch64"
     register = r"\b(?:[wx](?:\d+|zr)|w?sp)\b"
     comment = "//"
-    control = re.compile(r"(b|bl|br|blr|bra[ab]z?|blra[ab]z?|ret[ab]?|eret[ab]?|cbn?z|tbn?z|b\.\w+|bc\.\w+"
-                         r"|svc|hvc|smc)$")
+    control = re.compile(r"(b|bl|br|blr|bra[ab]z?|blra[ab]z?|ret|reta[ab]|eret|ereta[ab]|cbn?z|tbn?z|b\.\w+"
+                         r"|bc\.\w+|svc|hvc|smc)$")
     system_calls = ("svc", "hvc", "smc")
+    traps = ("brk", "hlt", "udf", "dcps1", "dcps2", "dcps3", ".inst")
     zero = ("zr",)
     addressing = ("adr", "adrp")
 
@@ -267,7 +282,7 @@ class AArch64(Machine):
         i.narrow = not re.search(r"\bx(\d+|zr)\b", i.operands)
         if m == "nop":
             i.kind = "nop"
-        elif m in ("brk", "udf", "hlt"):
+        elif m in cls.traps:
             i.kind = "trap"
         elif m == "b":
             i.kind = "jump"
@@ -277,8 +292,8 @@ class AArch64(Machine):
             i.kind, i.flags = "branch", True
         elif m in ("cbz", "cbnz", "tbz", "tbnz") and len(cls.registers(ops[0])) == 1:
             i.kind, i.reads = "branch", tuple(cls.registers(ops[0]))
-        elif m == "ret" and not ops:
-            i.kind = "return"
+        elif m in ("ret", "retaa", "retab") and not ops:
+            i.kind = "return"  # to x30, authenticated or not
         elif m == "bl":
             i.kind = "call"
         elif m == "cmp":
@@ -296,6 +311,7 @@ class Arm(Machine):
     control = re.compile(r"(b|bl|blx|bx|bxj|cbn?z|tb[bh]|svc|swi|smc|hvc|eret|rfe\w*)(eq|ne|cs|hs|cc|lo|mi|pl"
                          r"|vs|vc|hi|ls|ge|lt|gt|le|al)?(\.[nw])?$")
     system_calls = ("svc", "swi", "smc", "hvc")
+    traps = ("udf", "bkpt", "hlt")
     conditions = r"(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)"
 
     @classmethod
@@ -305,7 +321,7 @@ class Arm(Machine):
         i.memory = "[" in i.operands
         if base == "nop":  # the hint, or on ARMv5 mov r0, r0 ("nop @ (mov r0, r0)")
             i.kind = "nop"
-        elif base in ("udf", "bkpt"):
+        elif base in cls.traps:
             i.kind = "trap"
         elif base == "b":
             i.kind = "jump"
@@ -317,15 +333,17 @@ class Arm(Machine):
             i.kind, i.conditional = "return", base != "bx"
         elif re.fullmatch(rf"pop{cls.conditions}?", base) and "pc" in i.operands:
             i.kind, i.conditional = "return", base != "pop"
-        elif re.fullmatch(rf"(bx|blx|mov|ldr|ldm|add|sub|pop){cls.conditions}?", base) and (
-                "pc" in cls.registers(ops[0] if ops else "") or base.startswith(("bx", "blx"))):
-            i.kind = "indirect"  # a write of pc, or a branch to a register
         elif re.match(r"(ldm|pop)", base) and "pc" in cls.registers(i.operands):
             # pc loaded from the stack as a pop does is a return; from
             # anywhere else, a jump to what was stored there.
             i.kind = "return" if ops and ops[0] == "sp!" else "indirect"
-        elif base == "bl":
+        elif re.fullmatch(rf"blx{cls.conditions}?", base) and not cls.registers(i.operands):
+            i.kind = "call"  # to a label, in the other instruction set
+        elif re.fullmatch(rf"bl{cls.conditions}?", base):
             i.kind = "call"
+        elif base.startswith(("bx", "blx")) or "pc" in cls.registers(ops[0] if ops else "") and not re.match(
+                r"(str|cmp|cmn|tst|teq|push|stm|vst)", base):
+            i.kind = "indirect"  # a branch to a register, or any other write of pc
         elif base == "cmp":
             cls.compare(i, i.operands)
         elif base in ("add", "sub", "adds", "subs") and not re.search(r"[lsa][sor][lr]|rrx", i.operands):
@@ -344,6 +362,7 @@ class RiscV64(Machine):
     control = re.compile(r"(j|jal|jr|jalr|ret|call|tail|b(eq|ne|lt|ge|gt|le)\w*|c\.(j|jal|jr|jalr|beqz|bnez)"
                          r"|ecall|mret|sret|uret|wfi)$")
     system_calls = ("ecall",)
+    traps = ("ebreak", "c.ebreak", "unimp", "c.unimp", ".insn")
     zero = ("zero",)
     addressing = ("auipc", "addi", "add", "lla", "la")
 
@@ -353,7 +372,7 @@ class RiscV64(Machine):
         i.memory = "(" in i.operands
         if m == "nop":
             i.kind = "nop"
-        elif m in ("unimp", "ebreak", "c.unimp"):
+        elif m in cls.traps:
             i.kind = "trap"
         elif m == "j":
             i.kind = "jump"
@@ -385,6 +404,7 @@ class LoongArch64(Machine):
     control = re.compile(r"(b|bl|beq|bne|blt|bge|bltu|bgeu|bgt|ble|bgtu|bleu|beqz|bnez|bceqz|bcnez|jr|jirl|ret"
                          r"|syscall|ertn|idle)$")
     system_calls = ("syscall",)
+    traps = ("break", "dbcl")
     zero = ("$zero", "$r0")
 
     @classmethod
@@ -395,7 +415,7 @@ class LoongArch64(Machine):
         i.memory = "(" in i.operands or m.startswith(("ld", "st"))
         if m == "nop":
             i.kind = "nop"
-        elif m == "break":
+        elif m in cls.traps:
             i.kind = "trap"
         elif m == "b":
             i.kind = "jump"
@@ -429,7 +449,10 @@ class Power(Machine):
     # aside); sc and scv enter the kernel.
     control = re.compile(r"(b(?!permd$|r[dwh]$)\w*[+-]?|sc|scv|rfid|rfscv)$")
     system_calls = ("sc", "scv")
-    raw = True  # a conditional branch's hint bits, in its BO field
+    # The traps: tw, td and their immediate forms, by any condition (trap,
+    # tweq, twlgti ...), and attn.
+    traps = re.compile(r"(t[wd](eq|ne|lt|le|gt|ge|nl|ng|llt|lle|lgt|lge|lnl|lng|u)?i?|trap|attn)")
+    raw = True  # a conditional branch's hint bits, in its BO field; its link bit
     assembler_registers = (r"\b(c?r\d+)\b", r"%\1")  # as LLVM's assembler spells them
 
     @classmethod
@@ -445,10 +468,17 @@ class Power(Machine):
         m = m.rstrip("+-")
         i.memory = "(" in i.operands
         field0 = not re.match(r"cr[1-7]", i.operands)
+        opcode = word >> 26 if word is not None else None
+        links = word is not None and word & 1 and (opcode in (16, 18) or opcode == 19 and (word >> 1) & 1023 in (
+            16, 528, 560))  # LK set: b, bc, bclr, bcctr, bctar that write lr
         if m == "nop":
             i.kind = "nop"
-        elif m in ("trap", "tw", "td", "twi", "tdi", "attn"):
+        elif cls.traps.fullmatch(m):
             i.kind = "trap"
+        elif links and opcode == 19:
+            i.kind = "indirect"  # a call through lr, ctr or tar
+        elif links:
+            i.kind = "call"  # bl, bla, bcl, beql ...: each writes lr as a call does
         elif m == "b":
             i.kind = "jump"
         elif m in ("bctr", "bctrl", "bcctr", "bcctrl"):
@@ -481,8 +511,9 @@ class Z(Machine):
     passes = "s390x"
     register = r"%r\d+"
     comment = "#"
-    control = re.compile(r"(j\w*|b\w*|c[lg]*[ri][jb]\w*|c[lg]*i[jb]\w*|svc|lpswe?)$")
+    control = re.compile(r"(j\w*|b\w*|c[lg]*[ri][jb]\w*|c[lg]*i[jb]\w*|svc|lpswe?|ex|exrl)$")
     system_calls = ("svc",)
+    traps = ("trap2", "trap4", "mc", ".long", ".short")
     addressing = ("larl",)
     conditions = r"(o|h|nle|l|nhe|lh|ne|nz|e|z|nlh|he|nl|le|nh|no|p|m|nm|np)"
 
@@ -493,8 +524,10 @@ class Z(Machine):
         i.narrow = not re.fullmatch(r"[a-z]+g[a-z]*", m) or m in ("j", "jg")
         if m in ("nop", "nopr", "jnop", "jgnop"):
             i.kind = "nop"
-        elif m in ("trap2", "trap4"):
+        elif m in cls.traps:
             i.kind = "trap"
+        elif m in ("ex", "exrl"):
+            i.kind = "indirect"  # runs another instruction, which may be a branch
         elif m in ("j", "jg"):
             i.kind = "jump"
         elif re.fullmatch(rf"jg?{cls.conditions}", m):
@@ -548,6 +581,9 @@ class Mips(Machine):
     comment = "#"
     control = re.compile(r"(b\w*|j\w*|syscall|eret|deret|wait)$")  # break is a trap
     system_calls = ("syscall",)
+    # break, sdbbp, and the conditional traps: teq, tge, tgeu, tlt, tltu,
+    # tne and their immediate forms.
+    traps = re.compile(r"break|sdbbp|t(eq|ne|ge|geu|lt|ltu)i?|t(ge|lt)iu")
     zero = ("zero",)
 
     @classmethod
@@ -556,7 +592,7 @@ class Mips(Machine):
         i.memory = "(" in i.operands
         if m == "nop":  # only the word 0 (ssnop and ehb are barriers)
             i.kind = "nop"
-        elif m in ("break", "teq", "sdbbp"):
+        elif cls.traps.fullmatch(m):
             i.kind = "trap"
         elif m in ("b", "j"):
             i.kind = "jump"
@@ -587,7 +623,7 @@ class Mips(Machine):
         k = 0
         while k < len(code) - 1:
             i, slot = code[k], code[k + 1]
-            if i.kind in ("branch", "jump", "return", "indirect", "call") and i.mnemonic != "syscall":
+            if i.kind in ("branch", "jump", "return", "indirect", "call") and not i.kernel:
                 if slot.kind in ("branch", "jump", "return", "indirect", "call") or set(
                         slot.writes) & set(i.reads):
                     # Followed where it goes, and in no clause.
@@ -652,8 +688,10 @@ def functions(disassembly, arch):
             i = Instruction(int(instruction.group(1), 16), mnemonic, operands)
             i.raw, i.comment = raw, comment.strip()
             arch.read(i)
-            if i.mnemonic in arch.system_calls:
-                i.kind = "call"  # into the kernel
+            if i.mnemonic in ("(bad)", "<unknown>"):  # bytes that decode as no instruction
+                i.kind = "trap"
+            if i.mnemonic in arch.system_calls or i.kind == "trap":
+                i.kind, i.kernel = "call", True  # into the kernel, which may run a handler of the trap
             elif i.kind == "other" and arch.control and arch.control.match(i.mnemonic):
                 # A change of the flow that the reader does not know: followed
                 # where objdump gives its destination, in no clause, and
@@ -924,6 +962,7 @@ def check(arch, found):
     failures = list(dict.fromkeys(failures))
     if failures:
         return failures, 0
+
     # turn: from each counter step, every path to the next holds PASSES steps.
     counted = [k for k in turn if code[k].token == "K"]
     if not counted:
