@@ -12,7 +12,7 @@
 //   PROBE_not_called          called    all      main calls it through a pointer
 //   PROBE_indirect_jump       indirect  all      an indirect jump after the turn
 //   PROBE_detour              no-call   all      a call of a counting loop before the turn
-//   PROBE_call_after_return   no-call   x86      a call after a return in the routine's middle
+//   PROBE_call_after_return   no-call   x86:64   a call after a return in the routine's middle
 //   PROBE_system_call         no-call   all      a system call before the turn
 //   PROBE_breakpoint          no-call   all      a breakpoint before the turn
 //   PROBE_debug_trap          no-call   aarch64,riscv64,loongarch64,s390x,mips  a debug trap
@@ -22,9 +22,14 @@
 //   PROBE_flags_write         no-call   x86      pushf and popf (the trap flag)
 //   PROBE_linked_branch       no-call   arm,power  a branch that links (bleq, bcl)
 //   PROBE_linked_condition    no-call   power    a branch on cr0 that links (bnel)
+//   PROBE_relative_address    indirect  x86:64,aarch64,arm,riscv64,s390x,loongarch64  a read of pc
+//   PROBE_relative_load       indirect  x86:64,aarch64,s390x  a load relative to pc
+//   PROBE_absolute_address    indirect  x86:64   a 64-bit immediate (movabs)
 //   PROBE_pc_write            indirect  arm      a write of pc by another instruction than a branch
 //   PROBE_execute             indirect  s390x    ex, which runs another instruction
 //   PROBE_exception_return    indirect  aarch64  eretaa, no return to the caller
+//   PROBE_pushed_return       indirect  x86      a return to a pushed register
+//   PROBE_stored_return       indirect  x86:64   a return to a word stored on the stack
 //   PROBE_unread_jump         indirect  x86,aarch64  a jump the reader does not know (lret)
 //   PROBE_own_address         indirect  x86:64,aarch64,riscv64,s390x  an address of its own code
 //   PROBE_unread_back_edge    one-loop  aarch64,power,s390x  a loop by a branch of no clause
@@ -149,6 +154,15 @@ namespace shipped {
 #define P_UNDEFINED ".byte 0x0f, 0xb9, 0xc0\n\t"  // ud1 %eax, %eax
 #define P_CONDITIONAL_TRAP ".byte 0xce\n\t"       // into, which 64-bit code does not have
 #define P_FLAGS_WRITE "pushf\n\tpopf\n\t"
+#if defined(__x86_64__)
+#define P_RELATIVE_ADDRESS "lea 0x4000(%%rip), %q[t]\n\t"
+#define P_RELATIVE_LOAD "movl 0x4000(%%rip), %[t]\n\t"
+#define P_ABSOLUTE_ADDRESS "movabs $0x123456789, %q[t]\n\t"
+#define P_PUSHED_RETURN "push %q[t]\n\tret\n\t"
+#define P_STORED_RETURN "movq %q[t], (%%rsp)\n\tret\n\t"
+#else
+#define P_PUSHED_RETURN "push %[t]\n\tret\n\t"
+#endif
 #define P_REGISTER_EXIT(l) "jecxz " l "\n\t"
 #define P_REGISTER_N "+c"  // the register that jecxz reads
 #elif defined(MULMOD_ASM_AARCH64)
@@ -193,6 +207,8 @@ namespace shipped {
 #define P_BREAKPOINT "brk #1\n\t"
 #define P_DEBUG_TRAP "hlt #0\n\t"
 #define P_UNDEFINED "udf #0\n\t"
+#define P_RELATIVE_ADDRESS "adrp %x[t], 10f\n\t"
+#define P_RELATIVE_LOAD "ldr %w[t], 10f\n\t"
 #define P_EXCEPTION_RETURN ".inst 0xd69f0bff\n\t"  // eretaa
 #elif defined(MULMOD_ASM_ARM)
 #define P_SYSCALL "svc #0\n\t"
@@ -234,6 +250,7 @@ namespace shipped {
 #define P_BREAKPOINT "bkpt #0\n\t"
 #define P_UNDEFINED "udf #1\n\t"
 #define P_LINKED_BRANCH "it eq\n\tbleq 3f\n3:\n\t"
+#define P_RELATIVE_ADDRESS "mov %[t], pc\n\t"
 #if defined(__thumb__)
 #define P_PC_WRITE "subs pc, lr, #0\n\t"
 #else
@@ -277,6 +294,7 @@ namespace shipped {
 #define P_BREAKPOINT ".option push\n\t.option norvc\n\tebreak\n\t.option pop\n\t"
 #define P_DEBUG_TRAP "c.ebreak\n\t"
 #define P_UNDEFINED "c.unimp\n\t"
+#define P_RELATIVE_ADDRESS "auipc %[t], 0\n\t"
 #elif defined(MULMOD_ASM_LOONGARCH64)
 #define P_START ""
 #define P_ADD "add.w %[s], %[s], %[a]\n\t"
@@ -310,6 +328,7 @@ namespace shipped {
 #define P_TRAP "break 0\n\t"
 #define P_BREAKPOINT "break 1\n\t"
 #define P_DEBUG_TRAP "dbcl 0\n\t"
+#define P_RELATIVE_ADDRESS "pcaddi %[t], 0\n\t"
 #elif defined(MULMOD_ASM_POWER)
 #define P_SYSCALL "sc\n\t"
 #define P_UNREAD_BACK_EDGE "4:\n\taddi %[t], %[t], -1\n\tcmpwi 1, %[t], 0\n\tbne 1, 4b\n\t"
@@ -385,6 +404,8 @@ namespace shipped {
 #define P_BREAKPOINT "trap2\n\t"
 #define P_DEBUG_TRAP "mc 0, 0\n\t"
 #define P_UNDEFINED "trap4 0(%%r15)\n\t"
+#define P_RELATIVE_ADDRESS "larl %[t], .+0x10000\n\t"
+#define P_RELATIVE_LOAD "lrl %[t], .+0x10000\n\t"
 #define P_EXECUTE "ex %[t], 0(%[a])\n\t"
 #elif defined(MULMOD_ASM_MIPS)  // with its delay slots filled by nops
 #define P_SYSCALL "syscall\n\t"
@@ -506,6 +527,15 @@ namespace shipped {
 #elif defined(PROBE_linked_condition)
 #undef PROBE_BEFORE
 #define PROBE_BEFORE P_LINKED_CONDITION
+#elif defined(PROBE_relative_address)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_RELATIVE_ADDRESS
+#elif defined(PROBE_relative_load)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_RELATIVE_LOAD
+#elif defined(PROBE_absolute_address)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_ABSOLUTE_ADDRESS
 #elif defined(PROBE_pc_write)
 #undef PROBE_BEFORE
 #define PROBE_BEFORE P_PC_WRITE
@@ -515,6 +545,12 @@ namespace shipped {
 #elif defined(PROBE_exception_return)
 #undef PROBE_BEFORE
 #define PROBE_BEFORE P_EXCEPTION_RETURN
+#elif defined(PROBE_pushed_return)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_PUSHED_RETURN
+#elif defined(PROBE_stored_return)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_STORED_RETURN
 #elif defined(PROBE_unread_jump)
 #undef PROBE_AFTER
 #define PROBE_AFTER P_JUMP("5f") P_UNREAD_JUMP "5:\n\t"

@@ -14,14 +14,21 @@ that fails:
   own       mul_mod_adding is a function of its own (not inlined), with code;
   called    main calls it;
   indirect  no jump or call in it is indirect, and none leaves it; it
-            takes no address of its own code (which a return could go to as
-            a jump: x86's lea, AArch64's adr, RISC-V's auipc and add, Z's
-            larl); every write of ARM's pc but a return's is a jump, and so
-            are Z's ex and exrl, which run another instruction; an
-            instruction that may change the flow and that the reader does
-            not know (each machine's control pattern) counts as indirect,
-            or, where objdump gives its destination, as a branch that is in
-            no clause but whose paths the check follows;
+            takes no address relative to its own, which may be one of its
+            own code for a return to go to as a jump (x86's %rip operands
+            and movabs, AArch64's adr, adrp and literal loads, ARM's reads
+            of pc, RISC-V's auipc, Z's larl and the other relative forms,
+            POWER's addpcis, LoongArch's pcaddi and its kin, MIPS r6's), nor
+            an address that objdump names as its own (RISC-V's add); every
+            write of ARM's pc but a return's is a jump, and so are Z's ex
+            and exrl, which run another instruction; a return goes back to
+            the caller (on x86: on every path from the entry, the stack
+            pointer moves by pushes, pops and constants alone and is back
+            where it started, and no store but a push may reach the return
+            address); an instruction that may change the flow and that the
+            reader does not know (each machine's control pattern) counts as
+            indirect, or, where objdump gives its destination, as a branch
+            that is in no clause but whose paths the check follows;
   no-call   it calls nothing, the kernel included (a system call, or a
             trap: a breakpoint, a conditional or debug trap, an undefined
             instruction, and x86's popf, which may set the trap flag, with
@@ -139,7 +146,18 @@ class Machine:
     control = None  # mnemonics that may change the flow: the reader must know each
     system_calls = ()  # mnemonics that enter the kernel: calls
     zero = ()  # the registers that read as zero
-    addressing = ()  # mnemonics that compute an address from the instruction's own
+    addressing = ()  # mnemonics that compute an address that objdump may name as its own code
+    relative = ()  # mnemonics that take an address relative to their own, whatever it names
+
+    @classmethod
+    def takes_own_address(cls, i):
+        """Whether i takes an address relative to its own (its pc)."""
+        return i.mnemonic in cls.relative
+
+    @classmethod
+    def false_returns(cls, code, successors):
+        """The returns that may go elsewhere than to the caller."""
+        return []
 
     @classmethod
     def registers(cls, text):
@@ -213,6 +231,12 @@ class X86(Machine):
             return (body[2] >> 3) & 7 == 0  # the ModRM byte's reg field
         return body == b"\x90"
 
+    @classmethod
+    def takes_own_address(cls, i):
+        """An operand relative to %rip, or a 64-bit immediate (movabs), which
+        may be an address of its own code."""
+        return "%rip" in i.operands or i.mnemonic.startswith("movabs") and "$" in i.operands
+
     @staticmethod
     def family(register):
         """%al, %ax, %eax and %rax are one register."""
@@ -258,6 +282,88 @@ class X86(Machine):
         elif re.fullmatch(r"(inc|dec)[lq]?", m) and len(ops) == 1:
             cls.addsub(i, ops[0], [ops[0], "$1"], True)
 
+    @classmethod
+    def spares_return(cls, m, address, depth, frame):
+        """Whether a store to address, made where the stack is depth bytes
+        below the return address, leaves that address whole: by the stack
+        or the frame pointer, past it or short of it."""
+        match = re.fullmatch(r"(?:%[a-z]s:)?(-?(?:0x)?[0-9a-f]*)\((%[a-z0-9]+)\)", address)
+        if not match:
+            return False
+        offset = int(match.group(1), 16) if match.group(1) not in ("", "-") else 0
+        base = cls.family(match.group(2))
+        if base == "bp" and frame is not None:
+            below = frame
+        elif base == "sp":
+            below = depth
+        else:
+            return False
+        width = 64 if m.startswith(("v", "movdq", "movap", "movup", "movnt", "fx", "xsave")) else 8
+        return offset + width <= below or offset >= below + 8
+
+    # Instructions that read their last operand and write none.
+    READS_ONLY = re.compile(r"(cmp|test|bt|nop|prefetch|push)[a-z0-9]*")
+
+    @classmethod
+    def false_returns(cls, code, successors):
+        """A ret jumps to the word at the top of the stack. It is the
+        function's own return where, on every path from the entry, that word
+        is the one the caller left: the stack pointer is moved by pushes and
+        pops, by constants (and back from the frame pointer) alone, is where
+        it was at the entry, and no instruction but a push writes memory."""
+        wide = any(re.search(r"%r([a-ds]p|[a-d]x|[sd]i|\d+)\b", i.operands) for i in code)
+        word = 8 if wide else 4
+        bad = "bad"
+        states = {0: (0, None)}  # index: (depth of the stack, depth at the frame pointer's copy)
+        pending = [0]
+
+        def after(i, state):
+            depth, frame = state
+            m, ops = i.mnemonic, cls.operands_of(i.operands)
+            last = ops[-1] if ops else ""
+            written = [] if "(" in last else cls.registers(last)
+            if re.fullmatch(r"push[lqw]?", m):
+                return depth + word, frame
+            if re.fullmatch(r"pop[lqw]?", m):
+                if depth < word or "(" in last or "sp" in written:
+                    return bad
+                return depth - word, None if "bp" in written else frame
+            if m in ("leave", "leavel", "leaveq"):
+                return bad if frame is None or frame < word else (frame - word, None)
+            if m.startswith(("movs", "stos")):
+                return bad  # a store where %rdi points
+            if "(" in last and not cls.READS_ONLY.fullmatch(m) and not cls.spares_return(m, last, depth, frame):
+                return bad  # a store, which may overwrite the return address
+            moved = cls.registers(i.operands) if re.fullmatch(r"mov[lq]?", m) and "(" not in i.operands else []
+            if moved == ["sp", "bp"]:
+                return depth, depth  # the frame pointer: a copy of the stack pointer
+            if moved == ["bp", "sp"]:
+                return bad if frame is None else (frame, frame)
+            constant = re.fullmatch(r"\$(0x[0-9a-f]+|\d+)", ops[0]) if len(ops) == 2 else None
+            if re.fullmatch(r"(add|sub)[lq]?", m) and written == ["sp"] and constant:
+                moved = depth + (1 if m.startswith("sub") else -1) * int(constant.group(1), 0)
+                return bad if moved < 0 else (moved, frame)
+            if "sp" in written or "sp" in cls.registers(i.operands) and m.startswith("xchg"):
+                return bad
+            if "bp" in written:
+                return depth, None
+            return depth, frame
+
+        while pending:
+            k = pending.pop()
+            state = states[k]
+            i = code[k]
+            following = bad if state == bad else after(i, state)
+            for n in successors[k]:
+                if n is None:
+                    continue
+                merged = following if states.get(n, following) == following else bad
+                if states.get(n) != merged:
+                    states[n] = merged
+                    pending.append(n)
+        return [code[k] for k, state in sorted(states.items())
+                if code[k].kind == "return" and (state == bad or state[0] != 0)]
+
 
 class AArch64(Machine):
     name = "AArch64"
@@ -269,7 +375,12 @@ class AArch64(Machine):
     system_calls = ("svc", "hvc", "smc")
     traps = ("brk", "hlt", "udf", "dcps1", "dcps2", "dcps3", ".inst")
     zero = ("zr",)
-    addressing = ("adr", "adrp")
+    relative = ("adr", "adrp")
+
+    @classmethod
+    def takes_own_address(cls, i):
+        """adr and adrp, and a load from a literal (ldr x0, LABEL)."""
+        return i.mnemonic in cls.relative or i.mnemonic.startswith(("ldr", "prfm")) and "[" not in i.operands
 
     @staticmethod
     def family(register):
@@ -313,6 +424,12 @@ class Arm(Machine):
     system_calls = ("svc", "swi", "smc", "hvc")
     traps = ("udf", "bkpt", "hlt")
     conditions = r"(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)"
+
+    @classmethod
+    def takes_own_address(cls, i):
+        """adr, and any other read of pc than a branch's or a return's."""
+        return i.mnemonic.startswith("adr") or "pc" in cls.registers(i.operands) and i.kind not in (
+            "return", "indirect")
 
     @classmethod
     def read(cls, i):
@@ -364,7 +481,8 @@ class RiscV64(Machine):
     system_calls = ("ecall",)
     traps = ("ebreak", "c.ebreak", "unimp", "c.unimp", ".insn")
     zero = ("zero",)
-    addressing = ("auipc", "addi", "add", "lla", "la")
+    addressing = ("addi", "add")
+    relative = ("auipc", "lla", "la")
 
     @classmethod
     def read(cls, i):
@@ -406,6 +524,7 @@ class LoongArch64(Machine):
     system_calls = ("syscall",)
     traps = ("break", "dbcl")
     zero = ("$zero", "$r0")
+    relative = ("pcaddi", "pcaddu12i", "pcaddu18i", "pcalau12i", "la.local", "la.pcrel", "la.global", "la")
 
     @classmethod
     def read(cls, i):
@@ -452,6 +571,7 @@ class Power(Machine):
     # The traps: tw, td and their immediate forms, by any condition (trap,
     # tweq, twlgti ...), and attn.
     traps = re.compile(r"(t[wd](eq|ne|lt|le|gt|ge|nl|ng|llt|lle|lgt|lge|lnl|lng|u)?i?|trap|attn)")
+    relative = ("addpcis", "lnia", "subpcis")
     raw = True  # a conditional branch's hint bits, in its BO field; its link bit
     assembler_registers = (r"\b(c?r\d+)\b", r"%\1")  # as LLVM's assembler spells them
 
@@ -514,7 +634,11 @@ class Z(Machine):
     control = re.compile(r"(j\w*|b\w*|c[lg]*[ri][jb]\w*|c[lg]*i[jb]\w*|svc|lpswe?|ex|exrl)$")
     system_calls = ("svc",)
     traps = ("trap2", "trap4", "mc", ".long", ".short")
-    addressing = ("larl",)
+    # larl, and the loads, stores and comparisons relative to the
+    # instruction's own address.
+    relative = ("larl", "lrl", "lgrl", "lgfrl", "llgfrl", "lhrl", "lghrl", "llhrl", "llghrl", "strl", "stgrl",
+                "sthrl", "crl", "cgrl", "cgfrl", "chrl", "cghrl", "clrl", "clgrl", "clgfrl", "clhrl", "clghrl",
+                "pfdrl", "exrl")
     conditions = r"(o|h|nle|l|nhe|lh|ne|nz|e|z|nlh|he|nl|le|nh|no|p|m|nm|np)"
 
     @classmethod
@@ -584,6 +708,7 @@ class Mips(Machine):
     # break, sdbbp, and the conditional traps: teq, tge, tgeu, tlt, tltu,
     # tne and their immediate forms.
     traps = re.compile(r"break|sdbbp|t(eq|ne|ge|geu|lt|ltu)i?|t(ge|lt)iu")
+    relative = ("addiupc", "auipc", "aluipc", "lwpc", "lwupc", "ldpc")  # MIPS32r6 and MIPS64r6
     zero = ("zero",)
 
     @classmethod
@@ -874,10 +999,15 @@ def check(arch, found):
     if left:
         return [("indirect", f"{i} jumps indirectly or out of mul_mod_adding") for i in left], 0
     own = re.compile(rf"<{re.escape(name)}(\+0x[0-9a-f]+)?>")
-    addressed = [i for i in code if i.mnemonic in arch.addressing
+    addressed = [i for i in code if arch.takes_own_address(i) or i.mnemonic in arch.addressing
                  and (own.search(i.operands) or own.search(i.comment))]
     if addressed:
-        return [("indirect", f"{i} takes an address of mul_mod_adding's own code") for i in addressed], 0
+        return [("indirect", f"{i} takes an address relative to its own, which may be of "
+                 "mul_mod_adding's own code") for i in addressed], 0
+    jumps = arch.false_returns(code, successors)
+    if jumps:
+        return [("indirect", f"{i} returns where the stack may not hold the caller's address: "
+                 "a jump to what mul_mod_adding wrote") for i in jumps], 0
     calls = [i for i in code if i.kind == "call"]
     if calls:
         return [("no-call", f"{i} calls out of mul_mod_adding") for i in calls], 0
