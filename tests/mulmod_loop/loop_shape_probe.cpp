@@ -48,6 +48,9 @@
 //   PROBE_hint_nop            others    x86      a reserved hint that objdump shows as a nop
 //   PROBE_hinted_branch       others    power    a branch with a static hint (bge-)
 //   PROBE_hint_prefix         others    x86      a branch with a static hint prefix (3e)
+//   PROBE_segment_prefix      others    x86      a no-op with a segment prefix (64)
+//   PROBE_segment_step        others    x86      a comparison with a segment prefix (65)
+//   PROBE_reserved_hint       others    arm      a reserved hint that objdump shows as a nop
 //   PROBE_ssnop               others    mips     ssnop, not the machine's nop, in delay slots
 //   PROBE_ehb                 others    mips     ehb, not the machine's nop, in delay slots
 //   PROBE_fence               others    x86,aarch64,arm,riscv64,power,mips,loongarch64  a fence
@@ -154,6 +157,8 @@ namespace shipped {
 #define P_UNDEFINED ".byte 0x0f, 0xb9, 0xc0\n\t"  // ud1 %eax, %eax
 #define P_CONDITIONAL_TRAP ".byte 0xce\n\t"       // into, which 64-bit code does not have
 #define P_FLAGS_WRITE "pushf\n\tpopf\n\t"
+#define P_SEGMENT_NOP ".byte 0x64, 0x0f, 0x1f, 0x00\n\t"  // nopl %fs:(%rax)
+#define P_SEGMENT ".byte 0x65\n\t"                        // gs, on the comparison after it
 #if defined(__x86_64__)
 #define P_RELATIVE_ADDRESS "lea 0x4000(%%rip), %q[t]\n\t"
 #define P_RELATIVE_LOAD "movl 0x4000(%%rip), %[t]\n\t"
@@ -253,8 +258,10 @@ namespace shipped {
 #define P_RELATIVE_ADDRESS "mov %[t], pc\n\t"
 #if defined(__thumb__)
 #define P_PC_WRITE "subs pc, lr, #0\n\t"
+#define P_RESERVED_HINT ".inst.n 0xbf60\n\t"  // hint #6
 #else
 #define P_PC_WRITE "orr pc, pc, %[t]\n\t"
+#define P_RESERVED_HINT ".inst 0xe320f006\n\t"  // hint #6
 #endif
 #elif defined(MULMOD_ASM_RISCV64)
 #define P_START ""
@@ -569,6 +576,12 @@ namespace shipped {
 #elif defined(PROBE_hint_nop)
 #undef PROBE_FALL
 #define PROBE_FALL P_HINT_NOP
+#elif defined(PROBE_segment_prefix)
+#undef PROBE_FALL
+#define PROBE_FALL P_SEGMENT_NOP
+#elif defined(PROBE_reserved_hint)
+#undef PROBE_FALL
+#define PROBE_FALL P_RESERVED_HINT
 #elif defined(PROBE_forward_jump)
 #undef PROBE_LAST_JUMP
 #define PROBE_LAST_JUMP P_JUMP("20f")
@@ -613,6 +626,8 @@ namespace shipped {
 #define PROBE_FAULT P_ZERO_STEP
 #elif defined(PROBE_hint_prefix)
 #define PROBE_FAULT P_HINT_PREFIX
+#elif defined(PROBE_segment_step)
+#define PROBE_FAULT P_SEGMENT
 #elif defined(PROBE_counter_on_s)
 #define PROBE_FAULT P_ON_S
 #elif defined(PROBE_counter_on_operand)

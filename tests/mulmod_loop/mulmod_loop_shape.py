@@ -56,9 +56,13 @@ that fails:
                  a jcc alone), or on its register and zero;
               N  the machine's nop (not pause, yield or any other hint; on
                  x86, 90 or 0f 1f /0 by its bytes, as the reserved hints
-                 0f 18 to 0f 1e show as nops too; on MIPS the word 0, not
-                 ssnop or ehb);
+                 0f 18 to 0f 1e show as nops too; on 32-bit ARM, e320f000,
+                 Thumb's bf00 and f3af 8000, or ARMv5's mov r0, r0,
+                 e1a00000, by its encoding, as other hints show as nops
+                 too; on MIPS the word 0, not ssnop or ehb);
               J  a direct unconditional jump;
+            and none carries a prefix that no pass needs (on x86, by the
+            bytes: none but a REX byte, and on a nop 66 and 2e);
   memory    none of them has a memory operand (nops aside);
   one-s     every step writes one register, s, and reads s and one other;
             the adding steps all add one register, the subtracting steps
@@ -125,7 +129,8 @@ class Instruction:
         self.token = None
         self.counting = False  # a counter step that branches too (bdnz, brct)
         self.empty_slot = None  # on MIPS, whether a branch's delay slot held a nop
-        self.raw = None  # the bytes, where the machine's reader needs them (x86)
+        self.raw = None  # the bytes, where the machine's reader needs them (x86, POWER, ARM)
+        self.shown = None  # the bytes as objdump groups them (ARM: words, halfwords or bytes)
         self.refused = None  # why a branch is in no clause (a static hint; x86's loop and jecxz)
         self.comment = ""  # what objdump wrote after the machine's comment mark
         self.kernel = False  # a system call or a trap, which the reader counts as a call
@@ -219,14 +224,27 @@ class X86(Machine):
              "pushf", "pushfl", "pushfq", "pushfw", "popf", "popfl", "popfq", "popfw")
     addressing = ("lea", "leal", "leaq")
     raw = True  # a nop is told from a reserved hint by its bytes alone
-    # Prefixes that leave a nop a nop: operand and address size, segments, REX.
-    NOP_PREFIXES = {0x66, 0x67, 0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, *range(0x40, 0x50)}
+    # The legacy prefixes: lock, repne (bnd), rep, the segments, operand and
+    # address size. A REX byte (40 to 4f in 64-bit code) follows them.
+    LEGACY = {0xF0, 0xF2, 0xF3, 0x2E, 0x36, 0x3E, 0x26, 0x64, 0x65, 0x66, 0x67}
+    # The prefixes that the passes' padding needs (66 2e 0f 1f 84 ...).
+    NOP_PREFIXES = {0x66, 0x2E}
+
+    @classmethod
+    def prefixes_of(cls, raw):
+        """The legacy prefix bytes of an instruction, and the bytes after
+        them and after a REX byte."""
+        body = bytes(raw or b"")
+        legacy = bytes(b for b in body[:len(body) - len(body.lstrip(bytes(cls.LEGACY)))])
+        body = body[len(legacy):]
+        if len(body) > 1 and 0x40 <= body[0] <= 0x4F:  # REX (in 32-bit code, inc or dec alone)
+            body = body[1:]
+        return legacy, body
 
     @classmethod
     def is_nop(cls, raw):
-        """90, or 0f 1f with a ModRM reg field of 0, after prefixes that
-        change nothing."""
-        body = bytes(raw or b"").lstrip(bytes(cls.NOP_PREFIXES))
+        """90, or 0f 1f with a ModRM reg field of 0."""
+        _, body = cls.prefixes_of(raw)
         if body[:2] == b"\x0f\x1f" and len(body) >= 3:
             return (body[2] >> 3) & 7 == 0  # the ModRM byte's reg field
         return body == b"\x90"
@@ -255,15 +273,21 @@ class X86(Machine):
         i.memory = "(" in i.operands or any(re.fullmatch(r"-?(0x)?[0-9a-f]+", o) for o in ops)
         i.narrow = all(re.fullmatch(r"%(e[a-z]{2}|r\d+d)", r)
                        for r in re.findall(cls.register, i.operands))
+        legacy, _ = cls.prefixes_of(i.raw)
         if m in ("nop", "nopw", "nopl") and cls.is_nop(i.raw):
             i.kind = "nop"
-        elif m in cls.traps:
+            extra = set(legacy) - cls.NOP_PREFIXES
+        else:
+            extra = set(legacy)
+        if extra:
+            i.refused = "carries a prefix that no pass needs (" + " ".join(f"{b:02x}" for b in sorted(extra)) + ")"
+        if m in cls.traps:
             i.kind = "trap"
         elif re.fullmatch(r"(bnd |notrack )?jmp[lq]?", m) or m in ("notrack", "bnd"):
             i.kind = "indirect" if "*" in i.operands or m in ("notrack", "bnd") else "jump"
         elif re.fullmatch(r"j(n?[abceglosz]|n?[abgl]e|p[eo]?|np)", m):
             i.kind, i.flags = "branch", True
-            if set(bytes(i.raw or b"")[:1]) & {0x2E, 0x3E}:
+            if set(legacy) & {0x2E, 0x3E}:
                 i.refused = "carries a static hint (a 2e or 3e prefix)"
         elif re.fullmatch(r"j[er]?cxz|loop[nz]?[ez]?", m):
             # A branch on the counter's register, which loop steps too: a
@@ -424,6 +448,20 @@ class Arm(Machine):
     system_calls = ("svc", "swi", "smc", "hvc")
     traps = ("udf", "bkpt", "hlt")
     conditions = r"(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)"
+    raw = True  # the nop is told from the other hints by its encoding
+    # The nops, as objdump shows their encodings: the hint (ARM e320f000,
+    # Thumb bf00 and f3af 8000), and mov r0, r0 (e1a00000), which is the
+    # nop of ARMv5, where the hint is not.
+    NOPS = {"e320f000", "bf00", "f3af8000", "e1a00000"}
+
+    @classmethod
+    def is_nop(cls, shown):
+        if shown and all(len(g) == 2 for g in shown):  # llvm-objdump: the bytes, little-endian
+            b = bytes.fromhex("".join(shown))
+            words = {b[::-1].hex(), b[1::-1].hex() + b[:1:-1].hex()}  # an ARM word, or Thumb halfwords
+        else:  # GNU objdump: the words or halfwords
+            words = {"".join(shown or ())}
+        return bool(words & cls.NOPS)
 
     @classmethod
     def takes_own_address(cls, i):
@@ -436,8 +474,10 @@ class Arm(Machine):
         m, ops = i.mnemonic, cls.operands_of(i.operands)
         base = re.sub(r"\.[nw]$", "", m)
         i.memory = "[" in i.operands
-        if base == "nop":  # the hint, or on ARMv5 mov r0, r0 ("nop @ (mov r0, r0)")
-            i.kind = "nop"
+        if (base == "nop" or m == "mov" and i.operands == "r0,r0") and cls.is_nop(i.shown):
+            i.kind = "nop"  # (llvm-objdump shows ARMv5's as mov r0, r0)
+        elif base == "nop":
+            i.kind = "other"  # another hint that objdump shows as a nop
         elif base in cls.traps:
             i.kind = "trap"
         elif base == "b":
@@ -793,11 +833,13 @@ def functions(disassembly, arch):
         if re.fullmatch(r"\s+\.\.\.", line) and current is not None:
             current.append(Instruction(-1, "...", ""))
             continue
-        raw = None
+        raw = shown_bytes = None
         if getattr(arch, "raw", False):  # objdump's bytes column (llvm-objdump's after a space)
-            shown = re.match(r"^(\s+[0-9a-f]+:)\s+([0-9a-f]{2}(?: [0-9a-f]{2})*)\s*\t(.*)$", line)
+            shown = re.match(r"^(\s+[0-9a-f]+:)\s+((?:[0-9a-f]{2}){1,4}(?: (?:[0-9a-f]{2}){1,4})*)\s*\t(.*)$",
+                             line)
             if shown:
                 line, raw = f"{shown.group(1)}\t{shown.group(3)}", bytes.fromhex(shown.group(2))
+                shown_bytes = shown.group(2).split()
         instruction = re.match(r"^\s+([0-9a-f]+):\s+(\S+)\s*(.*)$", line)
         if instruction and current is not None:
             mnemonic, operands = instruction.group(2), instruction.group(3)
@@ -811,7 +853,7 @@ def functions(disassembly, arch):
             operands = re.sub(r"\s+", "", operands)  # llvm-objdump: "%a, %b"
             operands = re.sub(r"([0-9a-f])<", r"\1 <", operands)
             i = Instruction(int(instruction.group(1), 16), mnemonic, operands)
-            i.raw, i.comment = raw, comment.strip()
+            i.raw, i.shown, i.comment = raw, shown_bytes, comment.strip()
             arch.read(i)
             if i.mnemonic in ("(bad)", "<unknown>"):  # bytes that decode as no instruction
                 i.kind = "trap"
@@ -908,12 +950,12 @@ def tokens(arch, code, turn):
     failures = []
     for k in sorted(turn):
         i = code[k]
-        if i.kind == "addsub":
+        if i.refused:
+            failures.append(("others", f"{i} {i.refused}"))
+        elif i.kind == "addsub":
             i.token = "K" if i.immediate else "S"
         elif i.kind == "compare":
             i.token = "C"
-        elif i.kind == "branch" and i.refused:
-            failures.append(("others", f"{i} {i.refused}"))
         elif i.kind == "branch":
             i.token = "B"  # or X: which one, the pass clause tells by what it reads
         elif i.kind in ("nop", "jump"):
