@@ -60,6 +60,7 @@
 //   PROBE_double_step         one-s     all      s added to itself
 //   PROBE_second_operand      one-s     all      a step that subtracts a, not m - a
 //   PROBE_zero_step           one-s     aarch64,riscv64  a step of the zero register
+//   PROBE_half_steps          one-s     x86,aarch64,arm,power,s390x,mips  two steps a pass
 //   PROBE_counter_on_s        counter   all      a constant added to s
 //   PROBE_counter_on_operand  counter   all      a counter step of m - a
 //   PROBE_two_counters        counter   all      a second counter
@@ -78,6 +79,7 @@
 //   PROBE_flags_of_step       pass      x86,aarch64,arm,power,s390x,mips a branch on the step flags
 //   PROBE_forward_jump        pass      all      the last pass's jump forward
 //   PROBE_branch_to_no_op     pass      x86      a branch to a no-op before the other column's step
+//   PROBE_one_way             pass      all      a branch whose two ways reach the same step
 //   PROBE_short_turn          turn      all      seven passes a turn
 //   PROBE_entry_mid_pass      entry     all      the turn entered at a comparison
 //   PROBE_dead_end            no-call   all      a trap after the turn, before the return
@@ -98,6 +100,8 @@ namespace shipped {
 #define PROBE_BEFORE_21 ""     // before the second subtracting pass
 #define PROBE_SHORT_ADD(k, n)  // the seventh pass of each column, left out
 #define PROBE_SHORT_SUB(k, n)  //   by PROBE_short_turn
+#define P_CMP_AFTER(k) P_CMP   // the comparison after the step of pass k
+#define P_CMP0 P_CMP_AFTER(0)  // after the first step of a column
 
 // Each machine's instructions: the steps, the comparison, the branches, the
 // counter step, and each fault.
@@ -159,6 +163,7 @@ namespace shipped {
 #define P_FLAGS_WRITE "pushf\n\tpopf\n\t"
 #define P_SEGMENT_NOP ".byte 0x64, 0x0f, 0x1f, 0x00\n\t"  // nopl %fs:(%rax)
 #define P_SEGMENT ".byte 0x65\n\t"                        // gs, on the comparison after it
+#define P_CMP_T "cmpl %[t], %[s]\n\t"
 #if defined(__x86_64__)
 #define P_RELATIVE_ADDRESS "lea 0x4000(%%rip), %q[t]\n\t"
 #define P_RELATIVE_LOAD "movl 0x4000(%%rip), %[t]\n\t"
@@ -215,6 +220,7 @@ namespace shipped {
 #define P_RELATIVE_ADDRESS "adrp %x[t], 10f\n\t"
 #define P_RELATIVE_LOAD "ldr %w[t], 10f\n\t"
 #define P_EXCEPTION_RETURN ".inst 0xd69f0bff\n\t"  // eretaa
+#define P_CMP_T "cmp %w[s], %w[t]\n\t"
 #elif defined(MULMOD_ASM_ARM)
 #define P_SYSCALL "svc #0\n\t"
 #define P_SECOND_OPERAND "sub %[s], %[s], %[a]\n\t"
@@ -263,6 +269,7 @@ namespace shipped {
 #define P_PC_WRITE "orr pc, pc, %[t]\n\t"
 #define P_RESERVED_HINT ".inst 0xe320f006\n\t"  // hint #6
 #endif
+#define P_CMP_T "cmp %[s], %[t]\n\t"
 #elif defined(MULMOD_ASM_RISCV64)
 #define P_START ""
 #define P_ADD "addw %[s], %[s], %[a]\n\t"
@@ -377,6 +384,7 @@ namespace shipped {
 #define P_TRAP_IMMEDIATE "tdgti %[t], 0\n\t"
 #define P_LINKED_BRANCH "bcl 20, 31, 3f\n3:\n\t"
 #define P_LINKED_CONDITION "bnel 3f\n3:\n\t"
+#define P_CMP_T "cmpw %[s], %[t]\n\t"
 #elif defined(MULMOD_ASM_S390X)
 #define P_SYSCALL "svc 0\n\t"
 #define P_UNREAD_BACK_EDGE "4:\n\tahi %[t], -1\n\tcijnl %[t], 1, 4b\n\t"
@@ -414,6 +422,7 @@ namespace shipped {
 #define P_RELATIVE_ADDRESS "larl %[t], .+0x10000\n\t"
 #define P_RELATIVE_LOAD "lrl %[t], .+0x10000\n\t"
 #define P_EXECUTE "ex %[t], 0(%[a])\n\t"
+#define P_CMP_T "cr %[s], %[t]\n\t"
 #elif defined(MULMOD_ASM_MIPS)  // with its delay slots filled by nops
 #define P_SYSCALL "syscall\n\t"
 #define P_SECOND_OPERAND "subu %[s], %[s], %[a]\n\t"
@@ -458,6 +467,7 @@ namespace shipped {
 #define P_DEBUG_TRAP "sdbbp\n\t"
 #define P_CONDITIONAL_TRAP "teq %[t], %[a]\n\t"
 #define P_TRAP_IMMEDIATE "tnei %[t], 0\n\t"
+#define P_CMP_T "slt %[f], %[s], %[t]\n\t"
 #endif
 
 // Where each probe's fault goes.
@@ -582,6 +592,19 @@ namespace shipped {
 #elif defined(PROBE_reserved_hint)
 #undef PROBE_FALL
 #define PROBE_FALL P_RESERVED_HINT
+#elif defined(PROBE_one_way)
+#undef PROBE_FIRST_GE
+#define PROBE_FIRST_GE "11f"
+#elif defined(PROBE_half_steps)
+#undef P_CMP_AFTER
+#define P_CMP_AFTER(k) P_CMP_AFTER_##k  // of s with t after the first step of each two
+#define P_CMP_AFTER_0 P_CMP_T
+#define P_CMP_AFTER_1 P_CMP
+#define P_CMP_AFTER_2 P_CMP_T
+#define P_CMP_AFTER_3 P_CMP
+#define P_CMP_AFTER_4 P_CMP_T
+#define P_CMP_AFTER_5 P_CMP
+#define P_CMP_AFTER_6 P_CMP_T
 #elif defined(PROBE_forward_jump)
 #undef PROBE_LAST_JUMP
 #define PROBE_LAST_JUMP P_JUMP("20f")
@@ -664,8 +687,8 @@ namespace shipped {
 
 // Pass k of a column, as mulmod's: its step, the next pass's comparison and a
 // branch to the other column when that pass needs it.
-#define ADD_PASS(k, next) "1" #k ":\n\t" P_ADD P_CMP P_GE("2" #next "f")
-#define SUB_PASS(k, next) "2" #k ":\n\t" P_SUB P_CMP P_LT("1" #next "b")
+#define ADD_PASS(k, next) "1" #k ":\n\t" P_ADD P_CMP_AFTER(k) P_GE("2" #next "f")
+#define SUB_PASS(k, next) "2" #k ":\n\t" P_SUB P_CMP_AFTER(k) P_LT("1" #next "b")
 #if defined(PROBE_short_turn)
 #define SIXTH_ADD ADD_PASS(5, 7)
 #define SIXTH_SUB SUB_PASS(5, 7)
@@ -735,11 +758,11 @@ asm(PROBE_SECTION ".globl " PROBE_NAME(__USER_LABEL_PREFIX__) "\n" PROBE_NAME(
   asm volatile(P_START PROBE_BEFORE ENTRY
                // The first adding pass, written out for the faults that go
                // in it: on its fall-through, and before its comparison.
-               "10:\n\t" P_ADD "5:\n\t" P_CMP P_GE(PROBE_FIRST_GE) PROBE_FALL ADD_PASS(1, 2)
+               "10:\n\t" P_ADD "5:\n\t" P_CMP0 P_GE(PROBE_FIRST_GE) PROBE_FALL ADD_PASS(1, 2)
                    ADD_PASS(2, 3) ADD_PASS(3, 4) ADD_PASS(4, 5) SIXTH_ADD SEVENTH_ADD
                "17:\n\t" P_ADD P_COUNT P_EXIT("9f") P_CMP P_LT("10b") PROBE_LAST_JUMP
                // The first subtracting pass, with the fault after its step.
-               "20:\n\t" P_SUB PROBE_FAULT P_CMP P_LT("11b") PROBE_BEFORE_21 SUB_PASS(1, 2)
+               "20:\n\t" P_SUB PROBE_FAULT P_CMP0 P_LT("11b") PROBE_BEFORE_21 SUB_PASS(1, 2)
                    SUB_PASS(2, 3) SUB_PASS(3, 4) SUB_PASS(4, 5) SIXTH_SUB SEVENTH_SUB
                "27:\n\t" P_SUB P_COUNT P_EXIT("9f") P_CMP P_GE("20b")
                    P_JUMP("10b") "9:\n\t" PROBE_AFTER P_END

@@ -68,7 +68,11 @@ that fails:
             the adding steps all add one register, the subtracting steps
             all subtract one register, and neither is the zero register (so
             that no step is split in two, and no pass does nothing);
-            nothing else writes s;
+            nothing else writes s; every comparison of s, and every branch
+            that compares s itself, compares it with one register, the same
+            throughout the turn: the one that the subtracting steps subtract
+            (a pass adds a where s < m - a), or zero (where s is kept less
+            m - a, as on MIPS);
   counter   every counter step writes one register, the counter: not s and
             not read by a step or a comparison;
   width     steps, comparisons and counter steps work on 32 bits (a 64-bit
@@ -79,7 +83,10 @@ that fails:
             pass and its counter), where B is right after the comparison of
             s that it reads (or compares s itself, with no C), X right after
             the counter step whose result it reads, B lands on a step, J
-            jumps back, and only X leaves the turn;
+            jumps back, and only X leaves the turn; of the two ways on from
+            a B, one reaches an adding step and the other a subtracting step
+            (each pass chooses between them, so that no two steps make one
+            pass);
   turn      every path from a counter step to the next holds PASSES steps,
             and every cycle a counter step;
   entry     every way into the turn lands on a step;
@@ -984,8 +991,7 @@ def tokens(arch, code, turn):
     operand_of = {}
     for i in steps:
         other = next(r for r in i.reads if r != s)
-        sign = "subtract" if re.match(r"(d?sub|s[g]?r)", i.mnemonic) else "add"
-        operand_of.setdefault(sign, {}).setdefault(other, []).append(i)
+        operand_of.setdefault(sign_of(i), {}).setdefault(other, []).append(i)
         if other in arch.zero:
             failures.append(("one-s", f"{i} steps s by the zero register: a pass that does nothing"))
     for sign, others in operand_of.items():
@@ -996,6 +1002,17 @@ def tokens(arch, code, turn):
         if i.token == "C" and s in i.writes:
             failures.append(("one-s", f"{i} writes s, and is no step"))
     if failures:
+        return failures, s
+    # What s is compared with: the subtracted register, or zero, one of them.
+    allowed = set(operand_of.get("subtract", ())) | {"zero", *arch.zero}
+    against = {}
+    for i in instructions:
+        if i.token in ("C", "B") and s in i.reads and len(set(i.reads)) == 2:  # s with itself: pass
+            against.setdefault(next(r for r in i.reads if r != s), []).append(i)
+    if len(against) > 1 or set(against) - allowed:
+        failures.append(("one-s", "s is compared with " + "; ".join(
+            f"{r} ({group[0]})" for r, group in against.items())
+            + ", not with one register, the subtracted one or zero"))
         return failures, s
     counted = [i for i in instructions if i.token == "K"]
     counters = {i.writes[0] for i in counted}
@@ -1103,6 +1120,7 @@ def check(arch, found):
 
     pattern = r"C? B N{0,2} | K X C? B (J | N{0,2})"
     grammar = re.compile(pattern.replace(" ", ""))
+    decisions = set()  # the branches read as B
     # pass: every path from a step to the next, as its tokens.
     for first in steps:
         pending = [(first, "")]
@@ -1130,11 +1148,34 @@ def check(arch, found):
                 if here == "?" or len(read) > 8:
                     failures.append(("pass", f"'{read}{here}' {route}: not in the grammar"))
                     continue
+                if here == "B":
+                    decisions.add(n)
                 pending.append((n, read + here))
     failures = list(dict.fromkeys(failures))
     if failures:
         return failures, 0
 
+    def step_after(k):
+        """The step that a way on from a branch reaches, through nops and
+        jumps."""
+        for _ in range(4):
+            if k is None or k not in turn:
+                return None
+            if code[k].token == "S":
+                return code[k]
+            if code[k].token not in ("N", "J"):
+                return None
+            k = successors[k][0]
+        return None
+
+    for k in sorted(decisions):
+        reached = [step_after(n) for n in successors[k]]
+        if sorted(sign_of(i) if i else "none" for i in reached) != ["add", "subtract"]:
+            failures.append(("pass", f"the ways on from {code[k]} reach "
+                             + " and ".join(str(i) if i else "no step" for i in reached)
+                             + ", not an adding step and a subtracting one"))
+    if failures:
+        return failures, 0
     # turn: from each counter step, every path to the next holds PASSES steps.
     counted = [k for k in turn if code[k].token == "K"]
     if not counted:
@@ -1190,6 +1231,11 @@ def check(arch, found):
             failures.append(("out", f"the path out of the turn ends at {code[k]}, no return"))
         pending.extend(n for n in successors[k] if n is not None)
     return failures, len(steps)
+
+
+def sign_of(i):
+    """Whether a step adds or subtracts."""
+    return "subtract" if re.match(r"(d?sub|s[g]?r)", i.mnemonic) else "add"
 
 
 def at_target(code, k):
