@@ -164,7 +164,9 @@ def off_relocations(dump):
         match = re.match(r"^[0-9a-f]+\s+(R_\S+)", line)
         for kind in match.group(1).split("/") if match else ():
             if not re.search(r"_(" + "|".join(RELOCATIONS) + r")$", kind):
-                found.append(f"{kind.rsplit('_', 1)[-1].lower()} ({line.strip()})")
+                # 64-bit POWER names its IRELATIVE also JMP_IREL.
+                name = re.sub(r"^irel$", "irelative", kind.rsplit("_", 1)[-1].lower())
+                found.append(f"{name} ({line.strip()})")
     return found
 
 

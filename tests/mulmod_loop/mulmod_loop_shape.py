@@ -820,7 +820,12 @@ def architecture(disassembly):
     match = re.search(r"file format (\S+)", disassembly)
     kind = match.group(1) if match else "?"
     row = processors.row_of_format(kind)
-    readers = [m for m in Machine.__subclasses__() if row and m.passes == row["passes"]]
+    # A row with no passes of its own is read as the rows of its ELF machine
+    # that have some (ppc64 as ppc64el).
+    passes = {r["passes"] for r in processors.rows() if row and r["machine"] == row["machine"]} if row else set()
+    if row and row["passes"] != "-":
+        passes = {row["passes"]}
+    readers = [m for m in Machine.__subclasses__() if m.passes in passes]
     if not readers:
         sys.exit(f"mulmod_loop_shape.py: machine code of a kind it cannot read: {kind}")
     return readers[0]
@@ -886,8 +891,15 @@ def functions(disassembly, arch):
     return found
 
 
+# A symbol's name, less the underscore that some systems put before it and
+# the dot of 64-bit POWER's first ABI, which names a function's code
+# (.main) apart from its descriptor (main).
+def bare(name):
+    return name.lstrip("._")
+
+
 def routine(found):
-    names = [name for name in found if name.lstrip("_") == ROUTINE.lstrip("_")]
+    names = [name for name in found if bare(name) == bare(ROUTINE)]
     return (names[0], found[names[0]]) if names else (None, [])
 
 
@@ -1041,7 +1053,7 @@ def check(arch, found):
     # its local entry, past those two instructions.
     entries = (f"<{name}>", f"<{name}+0x8>") if arch.passes == "power" else (f"<{name}>",)
     if not any(i.kind == "call" and any(e in i.operands for e in entries)
-               for n, body in found.items() if n.lstrip("_") == "main" for i in body):
+               for n, body in found.items() if bare(n) == "main" for i in body):
         return [("called", "main does not call mul_mod_adding")], 0
     successors = flow(code)
     reached, pending = set(), [0]
