@@ -15,9 +15,9 @@ generated entries:
   a pipe whose reader has gone;
 - the rest of the README, by the rows of Readme.ANYWHERE: 2^N, the unit
   tests' width, the 32-bit Linux build, and the commands and their count.
-Outside the generated blocks, an exit status, a signal name or a quoted
-text that no rule below reads fails. Other prose, numbers in it included,
-is free. A failure names the line to fix.
+An exit status, a signal name or a quoted text that no rule below reads
+fails. Other prose, numbers in it included, is free. A failure names the
+line to fix.
 
   readme.py README BUILD_DIR PROGRAMS [EMULATOR ...]
 
@@ -42,10 +42,8 @@ ORDINALS = ["first", "second", "third", "fourth", "fifth", "sixth", "last"]
 # What a user must be able to trust wherever it stands: an exit status, a
 # signal name and a double-quoted text; in the section "## The programs", a
 # text in backquotes too.
-README_TOKENS = re.compile(r"\bstatus(?:es)? \d+|\bSIG[A-Z0-9]+\b|\"[^\"]*\"")
+README_TOKENS = re.compile(r"\b(?:status|code)(?:es|s)? \d+|\bSIG[A-Z0-9]+\b|\"[^\"]*\"")
 TOKENS = re.compile(README_TOKENS.pattern + r"|`[^`]*`")
-# The generated blocks, which cmake/generated-texts.cmake checks.
-GENERATED = re.compile(r"^<!-- BEGIN (\w+)[: ].*?^<!-- END \1 -->$", re.S | re.M)
 
 
 class Readme:
@@ -145,7 +143,6 @@ class Readme:
         """Every number, number word, status, signal or quote that no rule read."""
         section = re.search(r"^## The programs\n(.*?)^## ", self.text, re.S | re.M)
         skip = [section.span(1)] if section else []  # its own rows read it, more strictly
-        skip += [block.span() for block in GENERATED.finditer(self.text)]
         for match in README_TOKENS.finditer(self.text):
             if not any(s <= match.start() and match.end() <= e for s, e in self.covered + skip):
                 self.fail(match.start(), f"\"{match.group(0)}\", which no check of tests/readme.py reads")
@@ -375,7 +372,8 @@ class Readme:
             # A failed write's message, and its status, each named at its own line.
             (r"message such as `([^`]*)` and status \d+", self.failed_message),
             (r"message such as `([^`]*)` and status (\d+)", self.failed_write),
-            (r"ends it by (SIG[A-Z0-9]+)", lambda name: texts.signal_rule(self.runs, ["sigpipe"], name)),
+            (r"a pipe whose reader has gone ends it by (SIG[A-Z0-9]+)",
+             lambda name: texts.signal_rule(self.runs, ["sigpipe"], name)),
             (r"one-line message", lambda: texts.one_line_rule(self.runs, ["full"])),
             # "At once" is a time, not a count.
             (r"at once", lambda: None),

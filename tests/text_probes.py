@@ -64,6 +64,14 @@ PROBES = [
     ("docs/builds.md", "(riscv64) |", "| 13 |", "| 12, 13 |"),  # the releases of a processor
     ("docs/builds.md", "(s390x, big-endian)", ", big-endian", ""),  # the byte order
     ("README.md", "Clang, 32-bit", "32-bit", "64-bit"),  # the 32-bit Linux build
+    ("README.md", "<!-- BEGIN passes:", "BEGIN passes:", "BEGIN passes-"),  # a marker misspelt
+    ("README.md", "<!-- BEGIN processors:", "<!-- BEGIN", " <!-- BEGIN"),  # a marker moved
+    ("docs/builds.md", "| Linux | IBM Z", "IBM Z", "ibm z"),  # a block's letters' case
+    ("README.md", "waits for Enter.", "waits for Enter.", "waits for Enter, then exits with status 2."),  # a status
+    ("README.md", "share no code.", "share no code.", "share no code, and end with status 4."),  # a status
+    ("README.md", "what the tests cover", "what the tests cover", "what the tests cover (statuses 0 and 5)"),  # a status
+    ("README.md", "(Enter will do)", "(Enter will do)", "(Enter will do, code 7)"),  # an exit code
+    ("README.md", "reader has gone ends it by SIGPIPE", "reader has gone", "file is too large"),  # the cause
     ("package/man/page.in", "@MAN_TITLE@ 1", "@MAN_TITLE@ 8"),  # the manual's section
     ("package/man/page.in", "0, or 1 when", "0, or 2 when"),  # the page's exit statuses
     ("package/man/page.in", "status 1.", "status 2."),  # the diagnostic's status
@@ -81,6 +89,11 @@ PROBES = [
     ("package/programs.txt", "(31 calls)", "(32 calls)"),  # a count, by claims.py
     ("package/programs.txt", "adding the first", "adding the second"),  # the factor added
     ("package/programs.txt", "ten decimal", "nine decimal"),  # a number word
+    ("package/programs.txt", "179 multiplications", "179", "178"),  # the plain way's multiplications
+    ("package/programs.txt", "Fibonacci numbers: six", "six", "seven"),  # the passes of binary powering
+    ("package/programs.txt", "[0, 7854600)", "7854600)", "7854601)"),  # the inverse's range
+    ("package/programs.txt", "12586269025", "12586269025", "12586269026"),  # F(50) itself
+    ("package/programs.txt", "reaches 2^31", "2^31", "2^30"),  # the bound of the adding loop
 ]
 
 # Changes that the probe of a row must not take as failed at their line:
@@ -101,7 +114,7 @@ PROGRAM_PROBES = [
      [("README.md", "character on standard"), ("package/statements.txt", "Each of them")]),
     # fibmod ignores SIGPIPE, so that a reader gone ends it with status 1.
     ({"fibmod": "trap '' PIPE; exec \"$0.real\" \"$@\""},
-     [("README.md", "SIGPIPE, as for"), ("package/statements.txt", "As for any")]),
+     [("README.md", "ends it by SIGPIPE"), ("package/statements.txt", "As for any")]),
     # powmod_rtl and digitmod print their first line alone, so that most
     # programs no longer print their result twice.
     ({"powmod_rtl": '"$0.real" "$@" | head -n 1', "digitmod": '"$0.real" "$@" | head -n 1'},
