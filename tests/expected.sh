@@ -42,6 +42,12 @@ declare -A printed_by=(
   [fibmod]='- fib_mod_binary -'
 )
 
+# What a program prints after its output where its results disagree, as the
+# build with one routine's result changed makes them (tests/routine_printed.sh).
+declare -A printed_on_mismatch=(
+  [mulmod]=' ***** '
+)
+
 # The operands that each program's main flow gives each routine of
 # printed_by. The build with a routine's result changed changes it only for
 # these operands; called with any others, the routine's result changes in

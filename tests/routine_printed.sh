@@ -4,8 +4,10 @@
 # changed result where that routine's
 # numbers stand, by printed_by in expected.sh, and every other number as it
 # was: an operand ("-"), and another routine's result, unless printed_by says
-# that it is made from this one's (NAME:FROM), which must then change too. It
-# must end with status 0 and say nothing on standard error.
+# that it is made from this one's (NAME:FROM), which must then change too.
+# The text around the numbers must be the output's, with the mismatch marker
+# after it where printed_on_mismatch gives the program one. It must end with
+# status 0 and say nothing on standard error.
 #
 #   routine_printed.sh ROUTINE NAME CHANGE -- COMMAND [ARG...]
 #
@@ -61,5 +63,12 @@ else
   done
   [[ -n $found ]] || { echo "expected.sh: printed_by[$name] gives $routine no number" >&2; exit 2; }
 fi
+# The text around the numbers is the output's own, and the mismatch marker
+# (printed_on_mismatch) follows where the program has one.
+render() { printf '%b' "$1" | sed -E 's/-?[0-9]+/N/g'; }
+want_text=$(render "${expected_output[$name]}${printed_on_mismatch[$name]-}"; echo .)
+got_text=$(sed -E 's/\r$//; s/-?[0-9]+/N/g' "$work/stdout"; echo .)
+[[ $got_text == "$want_text" ]] ||
+  fail "the text around the numbers is $(printf %q "${got_text%.}"), not $(printf %q "${want_text%.}")"
 [[ $failures -eq 0 ]] || exit 1
 echo "ok [$name printed $routine]"

@@ -129,7 +129,8 @@ foreach(program IN LISTS programs)
     list(JOIN same " && " same)
     list(JOIN names ", " arguments)
     # The copy stands in a folder named as the program's own, beside the
-    # wrapper, and finds the program's other files there too.
+    # wrapper, and finds the program's other files there too, so that it
+    # cannot tell itself from the program as built.
     set(dir "${CMAKE_CURRENT_BINARY_DIR}/changed/${program}-${routine}/${program}")
     configure_file("${PROJECT_SOURCE_DIR}/${program}/main.cpp" "${dir}/main.cpp" COPYONLY)
     file(CONFIGURE OUTPUT "${dir}/${program}.hpp" CONTENT [=[
@@ -148,6 +149,8 @@ foreach(program IN LISTS programs)
     set(target changed_${program}_${routine})
     add_executable(${target} "${dir}/main.cpp")
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/${program}")
+    # Its __FILE__ names the program's own main.cpp.
+    target_compile_options(${target} PRIVATE "-ffile-prefix-map=${dir}=${PROJECT_SOURCE_DIR}/${program}")
     target_link_libraries(${target} PRIVATE project_options)
     add_test(NAME ${program}.printed.${routine}
              COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/routine_printed.sh ${routine} ${program}
