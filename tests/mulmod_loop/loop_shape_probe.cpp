@@ -30,6 +30,11 @@
 //   PROBE_exception_return    indirect  aarch64  eretaa, no return to the caller
 //   PROBE_pushed_return       indirect  x86      a return to a pushed register
 //   PROBE_stored_return       indirect  x86:64   a return to a word stored on the stack
+//   PROBE_exchanged_return    indirect  x86:64   a return to a word that cmpxchg stored
+//   PROBE_thread_read         indirect  x86,riscv64,power  a read through the thread pointer
+//   PROBE_conditional_pop     indirect  arm      pc popped in another order, on a condition
+//   PROBE_privileged          no-call   x86,aarch64,arm,riscv64,power,s390x,mips  privileged
+//   PROBE_timed_wait          no-call   x86      a timed wait (mwaitx)
 //   PROBE_unread_jump         indirect  x86,aarch64  a jump the reader does not know (lret)
 //   PROBE_own_address         indirect  x86:64,aarch64,riscv64,s390x  an address of its own code
 //   PROBE_unread_back_edge    one-loop  aarch64,power,s390x  a loop by a branch of no clause
@@ -161,6 +166,8 @@ namespace shipped {
 #define P_UNDEFINED ".byte 0x0f, 0xb9, 0xc0\n\t"  // ud1 %eax, %eax
 #define P_CONDITIONAL_TRAP ".byte 0xce\n\t"       // into, which 64-bit code does not have
 #define P_FLAGS_WRITE "pushf\n\tpopf\n\t"
+#define P_PRIVILEGED "smsw %[t]\n\t"
+#define P_TIMED_WAIT ".byte 0x0f, 0x01, 0xfb\n\t"         // mwaitx
 #define P_SEGMENT_NOP ".byte 0x64, 0x0f, 0x1f, 0x00\n\t"  // nopl %fs:(%rax)
 #define P_SEGMENT ".byte 0x65\n\t"                        // gs, on the comparison after it
 #define P_CMP_T "cmpl %[t], %[s]\n\t"
@@ -170,7 +177,10 @@ namespace shipped {
 #define P_ABSOLUTE_ADDRESS "movabs $0x123456789, %q[t]\n\t"
 #define P_PUSHED_RETURN "push %q[t]\n\tret\n\t"
 #define P_STORED_RETURN "movq %q[t], (%%rsp)\n\tret\n\t"
+#define P_EXCHANGED_RETURN "cmpxchgq %q[t], (%%rsp)\n\tret\n\t"
+#define P_THREAD_READ "movl %%fs:0, %[t]\n\t"
 #else
+#define P_THREAD_READ "movl %%gs:0, %[t]\n\t"
 #define P_PUSHED_RETURN "push %[t]\n\tret\n\t"
 #endif
 #define P_REGISTER_EXIT(l) "jecxz " l "\n\t"
@@ -220,6 +230,7 @@ namespace shipped {
 #define P_RELATIVE_ADDRESS "adrp %x[t], 10f\n\t"
 #define P_RELATIVE_LOAD "ldr %w[t], 10f\n\t"
 #define P_EXCEPTION_RETURN ".inst 0xd69f0bff\n\t"  // eretaa
+#define P_PRIVILEGED "mrs %x[t], midr_el1\n\t"
 #define P_CMP_T "cmp %w[s], %w[t]\n\t"
 #elif defined(MULMOD_ASM_ARM)
 #define P_SYSCALL "svc #0\n\t"
@@ -262,12 +273,15 @@ namespace shipped {
 #define P_UNDEFINED "udf #1\n\t"
 #define P_LINKED_BRANCH "it eq\n\tbleq 3f\n3:\n\t"
 #define P_RELATIVE_ADDRESS "mov %[t], pc\n\t"
+#define P_PRIVILEGED "mrc p15, 0, %[t], c0, c0, 0\n\t"
 #if defined(__thumb__)
 #define P_PC_WRITE "subs pc, lr, #0\n\t"
-#define P_RESERVED_HINT ".inst.n 0xbf60\n\t"  // hint #6
+#define P_RESERVED_HINT ".inst.n 0xbf60\n\t"                          // hint #6
+#define P_CONDITIONAL_POP ".inst.n 0xbf18\n\t.inst.w 0xe93d8000\n\t"  // it ne; ldmdbne sp!, {pc}
 #else
 #define P_PC_WRITE "orr pc, pc, %[t]\n\t"
-#define P_RESERVED_HINT ".inst 0xe320f006\n\t"  // hint #6
+#define P_RESERVED_HINT ".inst 0xe320f006\n\t"    // hint #6
+#define P_CONDITIONAL_POP ".inst 0x193d8000\n\t"  // ldmdbne sp!, {pc}
 #endif
 #define P_CMP_T "cmp %[s], %[t]\n\t"
 #elif defined(MULMOD_ASM_RISCV64)
@@ -309,6 +323,8 @@ namespace shipped {
 #define P_DEBUG_TRAP "c.ebreak\n\t"
 #define P_UNDEFINED "c.unimp\n\t"
 #define P_RELATIVE_ADDRESS "auipc %[t], 0\n\t"
+#define P_PRIVILEGED "rdcycle %[t]\n\t"
+#define P_THREAD_READ "lw %[t], 0(tp)\n\t"
 #elif defined(MULMOD_ASM_LOONGARCH64)
 #define P_START ""
 #define P_ADD "add.w %[s], %[s], %[a]\n\t"
@@ -384,6 +400,8 @@ namespace shipped {
 #define P_TRAP_IMMEDIATE "tdgti %[t], 0\n\t"
 #define P_LINKED_BRANCH "bcl 20, 31, 3f\n3:\n\t"
 #define P_LINKED_CONDITION "bnel 3f\n3:\n\t"
+#define P_PRIVILEGED "mfpvr %[t]\n\t"
+#define P_THREAD_READ "lwz %[t], 0(13)\n\t"
 #define P_CMP_T "cmpw %[s], %[t]\n\t"
 #elif defined(MULMOD_ASM_S390X)
 #define P_SYSCALL "svc 0\n\t"
@@ -422,6 +440,7 @@ namespace shipped {
 #define P_RELATIVE_ADDRESS "larl %[t], .+0x10000\n\t"
 #define P_RELATIVE_LOAD "lrl %[t], .+0x10000\n\t"
 #define P_EXECUTE "ex %[t], 0(%[a])\n\t"
+#define P_PRIVILEGED "cite %[t], 0\n\t"
 #define P_CMP_T "cr %[s], %[t]\n\t"
 #elif defined(MULMOD_ASM_MIPS)  // with its delay slots filled by nops
 #define P_SYSCALL "syscall\n\t"
@@ -467,6 +486,7 @@ namespace shipped {
 #define P_DEBUG_TRAP "sdbbp\n\t"
 #define P_CONDITIONAL_TRAP "teq %[t], %[a]\n\t"
 #define P_TRAP_IMMEDIATE "tnei %[t], 0\n\t"
+#define P_PRIVILEGED "rdhwr %[t], $29\n\t"
 #define P_CMP_T "slt %[f], %[s], %[t]\n\t"
 #endif
 
@@ -568,6 +588,21 @@ namespace shipped {
 #elif defined(PROBE_stored_return)
 #undef PROBE_BEFORE
 #define PROBE_BEFORE P_STORED_RETURN
+#elif defined(PROBE_exchanged_return)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_EXCHANGED_RETURN
+#elif defined(PROBE_thread_read)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_THREAD_READ
+#elif defined(PROBE_conditional_pop)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_CONDITIONAL_POP
+#elif defined(PROBE_privileged)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_PRIVILEGED
+#elif defined(PROBE_timed_wait)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_TIMED_WAIT
 #elif defined(PROBE_unread_jump)
 #undef PROBE_AFTER
 #define PROBE_AFTER P_JUMP("5f") P_UNREAD_JUMP "5:\n\t"

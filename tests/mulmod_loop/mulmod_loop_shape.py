@@ -19,8 +19,11 @@ that fails:
             and movabs, AArch64's adr, adrp and literal loads, ARM's reads
             of pc, RISC-V's auipc, Z's larl and the other relative forms,
             POWER's addpcis, LoongArch's pcaddi and its kin, MIPS r6's), nor
-            an address that objdump names as its own (RISC-V's add); every
-            write of ARM's pc but a return's is a jump, and so are Z's ex
+            an address that objdump names as its own (RISC-V's add), nor
+            reads through the thread pointer (x86's %fs and %gs, RISC-V's
+            tp, POWER's r13, LoongArch's $tp), whose data may hold one;
+            every write of ARM's pc but a return's (a pop in the order of
+            ldm, ldmia or ldmfd) is a jump, and so are Z's ex
             and exrl, which run another instruction; a return goes back to
             the caller (on x86: on every path from the entry, the stack
             pointer moves by pushes, pops and constants alone and is back
@@ -33,10 +36,15 @@ that fails:
             trap: a breakpoint, a conditional or debug trap, an undefined
             instruction, and x86's popf, which may set the trap flag, with
             pushf, which gives it the flags; the kernel runs a handler,
-            which may go on anywhere), and no branch links (POWER's bcl and
-            beql, ARM's bleq): what it called would run outside this
-            grammar, for as long as it liked, so that the code outside the
-            turn (no loop, no call) runs a bounded number of instructions;
+            which may go on anywhere), nor an instruction that the kernel
+            or a hypervisor may run in its place, or that waits (system
+            and coprocessor registers but ARMv5's barriers, the processor's
+            state, I/O, x86's cpuid and mwaitx, Z's compares and loads that
+            trap, MIPS's rdhwr: each machine's privileged pattern), and no
+            branch links (POWER's bcl and beql, ARM's bleq): what it called
+            would run outside this grammar, for as long as it liked, so
+            that the code outside the turn (no loop, no call) runs a
+            bounded number of instructions;
   loop      it has a loop: a part of its flow that comes back to itself;
   one-loop  it has one loop, the turn, and no other (so the last n mod 8
             passes run in the turn too, entered at the right pass), nor an
@@ -160,11 +168,23 @@ class Machine:
     zero = ()  # the registers that read as zero
     addressing = ()  # mnemonics that compute an address that objdump may name as its own code
     relative = ()  # mnemonics that take an address relative to their own, whatever it names
+    # Instructions that a kernel or hypervisor may run in the program's
+    # place (system registers, the processor's state, I/O), or that wait for
+    # a time or an event: calls, as system calls are.
+    privileged = None
+    # An operand read through the thread pointer: data of the thread's own,
+    # which may hold an address of this code.
+    thread = None
 
     @classmethod
     def takes_own_address(cls, i):
         """Whether i takes an address relative to its own (its pc)."""
         return i.mnemonic in cls.relative
+
+    @classmethod
+    def runs_in_kernel(cls, i):
+        """Whether i is one that the kernel may run in the program's place."""
+        return bool(cls.privileged and cls.privileged.fullmatch(i.mnemonic))
 
     @classmethod
     def false_returns(cls, code, successors):
@@ -230,6 +250,11 @@ class X86(Machine):
     traps = ("int3", "int1", "icebp", "into", "ud0", "ud0l", "ud1", "ud1l", "ud1w", "ud1q", "ud2", "hlt",
              "pushf", "pushfl", "pushfq", "pushfw", "popf", "popfl", "popfq", "popfw")
     addressing = ("lea", "leal", "leaq")
+    privileged = re.compile(r"(smsw|sgdt|sidt|sldt|str|lmsw|lgdt|lidt|lldt|ltr|clts|cli|sti|ins?|outs?|rdmsr|wrmsr"
+                            r"|rdpmc|rdtscp?|rdpid|cpuid|xgetbv|xsetbv|invd|wbinvd|invlpg|bound|monitorx?|mwaitx?"
+                            r"|umonitor|umwait|tpause|enclu|encls|vmcall|vmmcall|vmfunc|getsec|swapgs|sysexit"
+                            r"|sysret|iret|lar|lsl|verr|verw)[bwlq]?")
+    thread = r"%[fg]s:"
     raw = True  # a nop is told from a reserved hint by its bytes alone
     # The legacy prefixes: lock, repne (bnd), rep, the segments, operand and
     # address size. A REX byte (40 to 4f in 64-bit code) follows them.
@@ -280,7 +305,10 @@ class X86(Machine):
         i.memory = "(" in i.operands or any(re.fullmatch(r"-?(0x)?[0-9a-f]+", o) for o in ops)
         i.narrow = all(re.fullmatch(r"%(e[a-z]{2}|r\d+d)", r)
                        for r in re.findall(cls.register, i.operands))
-        legacy, _ = cls.prefixes_of(i.raw)
+        legacy, body = cls.prefixes_of(i.raw)
+        # The reserved hints (0f 18 to 0f 1e), which an older objdump may not
+        # decode: hints, never a change of the flow, and no nop.
+        i.hint = body[:1] == b"\x0f" and len(body) > 1 and 0x18 <= body[1] <= 0x1E
         if m in ("nop", "nopw", "nopl") and cls.is_nop(i.raw):
             i.kind = "nop"
             extra = set(legacy) - cls.NOP_PREFIXES
@@ -333,7 +361,8 @@ class X86(Machine):
         return offset + width <= below or offset >= below + 8
 
     # Instructions that read their last operand and write none.
-    READS_ONLY = re.compile(r"(cmp|test|bt|nop|prefetch|push)[a-z0-9]*")
+    # bt alone: bts, btr and btc write their operand, as cmpxchg does.
+    READS_ONLY = re.compile(r"(cmp(?!xchg)|test|bt(?![src])|nop|prefetch|push)[a-z0-9]*")
 
     @classmethod
     def false_returns(cls, code, successors):
@@ -405,6 +434,7 @@ class AArch64(Machine):
                          r"|bc\.\w+|svc|hvc|smc)$")
     system_calls = ("svc", "hvc", "smc")
     traps = ("brk", "hlt", "udf", "dcps1", "dcps2", "dcps3", ".inst")
+    privileged = re.compile(r"mrs|msr|sysl?|wfet?|wfit?|dc|ic|tlbi|at|cfp|dvp|cpp")
     zero = ("zr",)
     relative = ("adr", "adrp")
 
@@ -454,6 +484,15 @@ class Arm(Machine):
                          r"|vs|vc|hi|ls|ge|lt|gt|le|al)?(\.[nw])?$")
     system_calls = ("svc", "swi", "smc", "hvc")
     traps = ("udf", "bkpt", "hlt")
+    # The coprocessors' instructions, but ARMv5's barriers (mcr p15 c7, c10
+    # or c5), which are fences; mrs and msr of the flags are the program's.
+    privileged = re.compile(r"(mcr2?|mcrr2?|mrc2?|mrrc2?|cdp2?|ldc2?l?|stc2?l?|cps\w*|wf[ie]|srs\w*|rfe\w*|setend"
+                            r"|vmrs|vmsr)(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?(\.[nw])?")
+
+    @classmethod
+    def runs_in_kernel(cls, i):
+        barrier = re.fullmatch(r"p?15,0,\w+,c?r?7,c?r?(?:10,\{?[45]\}?|5,\{?4\}?)", i.operands)
+        return super().runs_in_kernel(i) and not (i.mnemonic.startswith("mcr") and barrier)
     conditions = r"(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)"
     raw = True  # the nop is told from the other hints by its encoding
     # The nops, as objdump shows their encodings: the hint (ARM e320f000,
@@ -498,9 +537,12 @@ class Arm(Machine):
         elif re.fullmatch(rf"pop{cls.conditions}?", base) and "pc" in i.operands:
             i.kind, i.conditional = "return", base != "pop"
         elif re.match(r"(ldm|pop)", base) and "pc" in cls.registers(i.operands):
-            # pc loaded from the stack as a pop does is a return; from
-            # anywhere else, a jump to what was stored there.
-            i.kind = "return" if ops and ops[0] == "sp!" else "indirect"
+            # pc loaded from the stack as a pop does (ldm, ldmia, ldmfd) is a
+            # return, conditional where it carries a condition; from anywhere
+            # else, or in another order, a jump to what was stored there.
+            popped = re.fullmatch(rf"ldm(?:ia|fd)?({cls.conditions})?", base)
+            i.kind = "return" if popped and ops and ops[0] == "sp!" else "indirect"
+            i.conditional = bool(popped and popped.group(1))
         elif re.fullmatch(rf"blx{cls.conditions}?", base) and not cls.registers(i.operands):
             i.kind = "call"  # to a label, in the other instruction set
         elif re.fullmatch(rf"bl{cls.conditions}?", base):
@@ -527,6 +569,8 @@ class RiscV64(Machine):
                          r"|ecall|mret|sret|uret|wfi)$")
     system_calls = ("ecall",)
     traps = ("ebreak", "c.ebreak", "unimp", "c.unimp", ".insn")
+    privileged = re.compile(r"csr\w*|rdcycle\w*|rdtime\w*|rdinstret\w*|wfi|sret|mret|sfence\.\w+|hfence\.\w+")
+    thread = r"\btp\b"
     zero = ("zero",)
     addressing = ("addi", "add")
     relative = ("auipc", "lla", "la")
@@ -570,6 +614,8 @@ class LoongArch64(Machine):
                          r"|syscall|ertn|idle)$")
     system_calls = ("syscall",)
     traps = ("break", "dbcl")
+    privileged = re.compile(r"csr\w*|iocsr\w*|cpucfg|rdtime\w*|idle|ertn|cacop|tlb\w*|ldpte|lddir")
+    thread = r"\$(?:tp|r2)\b"
     zero = ("$zero", "$r0")
     relative = ("pcaddi", "pcaddu12i", "pcaddu18i", "pcalau12i", "la.local", "la.pcrel", "la.global", "la")
 
@@ -619,6 +665,11 @@ class Power(Machine):
     # tweq, twlgti ...), and attn.
     traps = re.compile(r"(t[wd](eq|ne|lt|le|gt|ge|nl|ng|llt|lle|lgt|lge|lnl|lng|u)?i?|trap|attn)")
     relative = ("addpcis", "lnia", "subpcis")
+    # mtctr, mflr and the like are extended mnemonics of mtspr: objdump shows
+    # mtspr and mfspr for the other registers alone.
+    privileged = re.compile(r"mfspr|mtspr|mfpvr|mfmsr|mtmsrd?|mftbu?|mfdcr|mtdcr|mfsrin?|mtsrin?|wait|rfid|hrfid"
+                            r"|mfsprg\d?|mtsprg\d?|mfsrr[01]|mtsrr[01]|mfdar|mfdsisr")
+    thread = r"\br13\b"
     raw = True  # a conditional branch's hint bits, in its BO field; its link bit
     assembler_registers = (r"\b(c?r\d+)\b", r"%\1")  # as LLVM's assembler spells them
 
@@ -681,6 +732,10 @@ class Z(Machine):
     control = re.compile(r"(j\w*|b\w*|c[lg]*[ri][jb]\w*|c[lg]*i[jb]\w*|svc|lpswe?|ex|exrl)$")
     system_calls = ("svc",)
     traps = ("trap2", "trap4", "mc", ".long", ".short")
+    # The compares and loads that trap, by any condition (cite, clgrtnl ...),
+    # and the access registers, which hold the thread pointer.
+    privileged = re.compile(r"(crt|cgrt|cit|cgit|clrt|clgrt|clfit|clgit|clt|clgt)(h|l|e|lh|nh|nl|ne|he|le)?"
+                            r"|lat|lgat|lfhat|llgfat|llgtat|ear|sar|lam|lamy|stam|stamy|diag|stfle|ecag|stidp")
     # larl, and the loads, stores and comparisons relative to the
     # instruction's own address.
     relative = ("larl", "lrl", "lgrl", "lgfrl", "llgfrl", "lhrl", "lghrl", "llhrl", "llghrl", "strl", "stgrl",
@@ -756,6 +811,7 @@ class Mips(Machine):
     # tne and their immediate forms.
     traps = re.compile(r"break|sdbbp|t(eq|ne|ge|geu|lt|ltu)i?|t(ge|lt)iu")
     relative = ("addiupc", "auipc", "aluipc", "lwpc", "lwupc", "ldpc")  # MIPS32r6 and MIPS64r6
+    privileged = re.compile(r"rdhwr|d?mfc0|d?mtc0|cache|wait|eret|deret|tlb\w+")
     zero = ("zero",)
 
     @classmethod
@@ -867,7 +923,9 @@ def functions(disassembly, arch):
             i = Instruction(int(instruction.group(1), 16), mnemonic, operands)
             i.raw, i.shown, i.comment = raw, shown_bytes, comment.strip()
             arch.read(i)
-            if i.mnemonic in ("(bad)", "<unknown>"):  # bytes that decode as no instruction
+            if i.mnemonic in ("(bad)", "<unknown>") and not getattr(i, "hint", False):
+                i.kind = "trap"  # bytes that decode as no instruction
+            if arch.runs_in_kernel(i):
                 i.kind = "trap"
             if i.mnemonic in arch.system_calls or i.kind == "trap":
                 i.kind, i.kernel = "call", True  # into the kernel, which may run a handler of the trap
@@ -1075,6 +1133,10 @@ def check(arch, found):
     if addressed:
         return [("indirect", f"{i} takes an address relative to its own, which may be of "
                  "mul_mod_adding's own code") for i in addressed], 0
+    threads = [i for i in code if arch.thread and i.kind != "nop" and re.search(arch.thread, i.operands)]
+    if threads:
+        return [("indirect", f"{i} reads through the thread pointer, data that may hold an address of "
+                 "mul_mod_adding's own code") for i in threads], 0
     jumps = arch.false_returns(code, successors)
     if jumps:
         return [("indirect", f"{i} returns where the stack may not hold the caller's address: "
