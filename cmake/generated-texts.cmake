@@ -278,9 +278,15 @@ function(modarith_block_cross out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The blocks that each file holds, each once.
+# The blocks that each file holds, each once, and the sources that each
+# block's first line names.
 set(blocks_README.md processors programs passes)
 set(blocks_docs/builds.md built cross)
+set(sources_processors "cmake/processors.txt and CMakeLists.txt")
+set(sources_programs "package/programs.txt, package/statements.txt and tests/expected.sh")
+set(sources_passes "cmake/processors.txt")
+set(sources_built "cmake/processors.txt")
+set(sources_cross "cmake/processors.txt and CMakePresets.json")
 
 set(problems)
 foreach(file IN ITEMS README.md docs/builds.md)
@@ -294,11 +300,12 @@ foreach(file IN ITEMS README.md docs/builds.md)
   list(JOIN blocks_${file} ", " names)
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")
+    string(TOLOWER "${line}" lower)
     if(inside)
       if(line STREQUAL "<!-- END ${inside} -->")
         string(APPEND new "${line}\n")
         set(inside)
-      elseif(line MATCHES "<!-- *(BEGIN|END)")
+      elseif(lower MATCHES "<!--[ \t]*(begin|end)")
         list(APPEND problems "FAIL [${file}:${number}]: this line stands in the block ${inside}, which must \
 end first (<!-- END ${inside} -->)")
         set(inside)
@@ -307,9 +314,13 @@ end first (<!-- END ${inside} -->)")
       continue()
     endif()
     string(APPEND new "${line}\n")
-    if(line MATCHES "^<!-- BEGIN ([a-z]+): made from [^>]* by cmake/generated-texts.cmake -->$"
-       AND CMAKE_MATCH_1 IN_LIST blocks_${file})
-      set(inside "${CMAKE_MATCH_1}")
+    set(named)
+    if(line MATCHES "^<!-- BEGIN ([a-z]+): made from ([^>]*) by cmake/generated-texts.cmake -->$")
+      set(named "${CMAKE_MATCH_1}")
+      set(from "${CMAKE_MATCH_2}")
+    endif()
+    if(named AND named IN_LIST blocks_${file} AND from STREQUAL "${sources_${named}}")
+      set(inside "${named}")
       set(begun ${number})
       if(inside IN_LIST made)
         list(APPEND problems "FAIL [${file}:${number}]: a second block ${inside}")
@@ -319,9 +330,10 @@ end first (<!-- END ${inside} -->)")
       modarith_protect("${block}" block)
       string(APPEND new "${block}")
       list(APPEND made ${inside})
-    elseif(line MATCHES "<!-- *(BEGIN|END)")
-      # A marker of no block that this script makes, or one misspelt: the
-      # text after it would be taken for free text.
+    elseif(lower MATCHES "<!--[ \t]*(begin|end)")
+      # A marker of no block that this script makes, or one misspelt, or one
+      # that names other sources: the text after it would be taken for free
+      # text.
       list(APPEND problems "FAIL [${file}:${number}]: this line is no marker of a block that \
 cmake/generated-texts.cmake makes (${names})")
     endif()

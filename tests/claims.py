@@ -23,6 +23,15 @@ import sys
 # The count words that the texts write out, shared by every check of them.
 COUNT_WORDS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
                "eleven", "twelve"]
+# What names a signal or an exit status, in any case, for the checks that
+# fail one that no rule reads: a SIG name, "signal N", and a status, code or
+# exit value of a number ("exit status 1", "statuses 0 and 1", "code 7",
+# "returns 2", "$? = 1").
+SIGNALS_AND_STATUSES = re.compile(
+    r"(?-i:\bSIG[A-Z0-9]+\b)|\bsig(?:hup|int|quit|ill|trap|abrt|iot|bus|fpe|kill|usr[12]|segv|pipe|alrm|term|stkflt"
+    r"|chld|cont|stop|tstp|ttin|ttou|urg|xcpu|xfsz|vtalrm|prof|winch|io|poll|pwr|sys)\w*|\bsignal\s+\d+"
+    r"|\b(?:exit\s+(?:status|code|value)|status(?:es)?|code)(?:\s+of)?[\s(-]*\d+|\breturns?\s+\d+|\$\?\s*=\s*\d+",
+    re.I)
 # The number words of a description (not "one" nor "two", which the texts use
 # as words: "the top one", "one character", "two numbers").
 WORDS = {word: n for n, word in enumerate(COUNT_WORDS, 1) if n > 2} | {"fifty": 50, "once": 1, "twice": 2}

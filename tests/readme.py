@@ -42,8 +42,8 @@ ORDINALS = ["first", "second", "third", "fourth", "fifth", "sixth", "last"]
 # What a user must be able to trust wherever it stands: an exit status, a
 # signal name and a double-quoted text; in the section "## The programs", a
 # text in backquotes too.
-README_TOKENS = re.compile(r"\b(?:status|code)(?:es|s)? \d+|\bSIG[A-Z0-9]+\b|\"[^\"]*\"")
-TOKENS = re.compile(README_TOKENS.pattern + r"|`[^`]*`")
+README_TOKENS = re.compile(claims.SIGNALS_AND_STATUSES.pattern + r"|\"[^\"]*\"|“[^”]*”|‘[^’]*’", re.I)
+TOKENS = re.compile(README_TOKENS.pattern + r"|`[^`]*`", re.I)
 
 
 class Readme:
@@ -392,6 +392,11 @@ class Readme:
             at = start + match.start()
             if not any(s <= at and at + len(match.group(0)) <= e for s, e in covered):
                 self.fail(at, f"\"{match.group(0)}\", which no check of tests/readme.py reads")
+        # An example outside the entries, which no check compares with a program.
+        for match in re.finditer(r"^(?:```|    |\t)", body, re.M):
+            at = start + match.start()
+            if not any(s <= at < e for s, e in covered):
+                self.fail(at, "a code block outside the programs' entries, which no check compares with a program")
 
     def failed_message(self, message):
         message = " ".join(message.split())

@@ -66,6 +66,12 @@ PROBES = [
     ("README.md", "Clang, 32-bit", "32-bit", "64-bit"),  # the 32-bit Linux build
     ("README.md", "<!-- BEGIN passes:", "BEGIN passes:", "BEGIN passes-"),  # a marker misspelt
     ("README.md", "<!-- BEGIN processors:", "<!-- BEGIN", " <!-- BEGIN"),  # a marker moved
+    ("README.md", "<!-- BEGIN passes:", "<!-- BEGIN", "<!-- begin"),  # a marker in lower case
+    ("README.md", "<!-- BEGIN passes:", "made from cmake/processors.txt", "made from LICENSE"),  # its sources
+    ("README.md", "waits for Enter.", "waits for Enter.", "waits for Enter; main returns 3."),  # a status
+    ("README.md", "(Enter will do)", "Enter will do", "Enter or sigint will do"),  # a signal in lower case
+    ("README.md", "share no code.", "share no code.", "share no code and print “done”."),  # a quote
+    ("README.md", "A failed write (a full", "A failed write", "    A failed write"),  # an example no check reads
     ("docs/builds.md", "| Linux | IBM Z", "IBM Z", "ibm z"),  # a block's letters' case
     ("README.md", "waits for Enter.", "waits for Enter.", "waits for Enter, then exits with status 2."),  # a status
     ("README.md", "share no code.", "share no code.", "share no code, and end with status 4."),  # a status
@@ -94,6 +100,7 @@ PROBES = [
     ("package/programs.txt", "[0, 7854600)", "7854600)", "7854601)"),  # the inverse's range
     ("package/programs.txt", "12586269025", "12586269025", "12586269026"),  # F(50) itself
     ("package/programs.txt", "reaches 2^31", "2^31", "2^30"),  # the bound of the adding loop
+    ("package/programs.txt", "additions (31", "additions", "additions ending by SIGTERM"),  # a signal
 ]
 
 # Changes that the probe of a row must not take as failed at their line:

@@ -444,6 +444,12 @@ def check_programs(runs):
         # Each line with the statements that it takes filled in.
         description = [(n, re.sub(r"@STATEMENT_([a-z0-9_]+)@", lambda m: statements.get(m.group(1), m.group(0)),
                                   line)) for n, line in lines]
+        # A signal or an exit status is a statement's, which its cases
+        # prove; the program's own words name none.
+        for n, line in [(number, summary)] + lines:
+            for match in claims.SIGNALS_AND_STATUSES.finditer(line):
+                problems.append(f"{PROGRAMS}:{n}: {program}'s entry says \"{match.group(0)}\", which only a "
+                                "statement of package/statements.txt, proved by its cases, may say")
         printed = runs.run(program, "eof")[2].decode()
         for pieces, every_sentence in (([(number, summary)], False), (description, True)):
             text, origin = claims.normalized(pieces)
