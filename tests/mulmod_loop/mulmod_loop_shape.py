@@ -377,12 +377,19 @@ class X86(Machine):
         states = {0: (0, None)}  # index: (depth of the stack, depth at the frame pointer's copy)
         pending = [0]
 
-        def after(i, state):
+        def after(k, state):
+            i = code[k]
             depth, frame = state
             m, ops = i.mnemonic, cls.operands_of(i.operands)
             last = ops[-1] if ops else ""
             written = [] if "(" in last else cls.registers(last)
             if re.fullmatch(r"push[lqw]?", m):
+                return depth + word, frame
+            # A call of the next instruction (32-bit code's way to its own
+            # address) pushes a word, as a push does; another call's callee
+            # takes its word off again.
+            called = re.match(r"(?:0x)?([0-9a-f]+) <", i.operands) if i.kind == "call" else None
+            if called and k + 1 < len(code) and int(called.group(1), 16) == code[k + 1].address:
                 return depth + word, frame
             if re.fullmatch(r"pop[lqw]?", m):
                 if depth < word or "(" in last or "sp" in written:
@@ -413,7 +420,7 @@ class X86(Machine):
             k = pending.pop()
             state = states[k]
             i = code[k]
-            following = bad if state == bad else after(i, state)
+            following = bad if state == bad else after(k, state)
             for n in successors[k]:
                 if n is None:
                     continue
