@@ -35,7 +35,9 @@
 //   PROBE_conditional_pop     indirect  arm      pc popped in another order, on a condition
 //   PROBE_privileged          no-call   x86,aarch64,arm,riscv64,power,s390x,mips  privileged
 //   PROBE_timed_wait          no-call   x86      a timed wait (mwaitx)
-//   PROBE_unread_jump         indirect  x86,aarch64  a jump the reader does not know (lret)
+//   PROBE_prefixed_call       no-call   x86      a system call behind a prefix objdump shows apart
+//   PROBE_link_write          indirect  aarch64,arm,riscv64,power,s390x,mips  the link register
+//   written PROBE_unread_jump         indirect  x86,aarch64  a jump the reader does not know (lret)
 //   PROBE_own_address         indirect  x86:64,aarch64,riscv64,s390x  an address of its own code
 //   PROBE_unread_back_edge    one-loop  aarch64,power,s390x  a loop by a branch of no clause
 //   PROBE_no_loop             loop      all      no loop at all
@@ -167,6 +169,7 @@ namespace shipped {
 #define P_CONDITIONAL_TRAP ".byte 0xce\n\t"       // into, which 64-bit code does not have
 #define P_FLAGS_WRITE "pushf\n\tpopf\n\t"
 #define P_PRIVILEGED "smsw %[t]\n\t"
+#define P_PREFIXED_CALL ".byte 0x65, 0x0f, 0x05\n\t"      // gs syscall
 #define P_TIMED_WAIT ".byte 0x0f, 0x01, 0xfb\n\t"         // mwaitx
 #define P_SEGMENT_NOP ".byte 0x64, 0x0f, 0x1f, 0x00\n\t"  // nopl %fs:(%rax)
 #define P_SEGMENT ".byte 0x65\n\t"                        // gs, on the comparison after it
@@ -231,6 +234,7 @@ namespace shipped {
 #define P_RELATIVE_LOAD "ldr %w[t], 10f\n\t"
 #define P_EXCEPTION_RETURN ".inst 0xd69f0bff\n\t"  // eretaa
 #define P_PRIVILEGED "mrs %x[t], midr_el1\n\t"
+#define P_LINK_WRITE "mov x30, x30\n\t"
 #define P_CMP_T "cmp %w[s], %w[t]\n\t"
 #elif defined(MULMOD_ASM_ARM)
 #define P_SYSCALL "svc #0\n\t"
@@ -274,6 +278,7 @@ namespace shipped {
 #define P_LINKED_BRANCH "it eq\n\tbleq 3f\n3:\n\t"
 #define P_RELATIVE_ADDRESS "mov %[t], pc\n\t"
 #define P_PRIVILEGED "mrc p15, 0, %[t], c0, c0, 0\n\t"
+#define P_LINK_WRITE "mov lr, lr\n\t"
 #if defined(__thumb__)
 #define P_PC_WRITE "subs pc, lr, #0\n\t"
 #define P_RESERVED_HINT ".inst.n 0xbf60\n\t"                          // hint #6
@@ -324,6 +329,7 @@ namespace shipped {
 #define P_UNDEFINED "c.unimp\n\t"
 #define P_RELATIVE_ADDRESS "auipc %[t], 0\n\t"
 #define P_PRIVILEGED "rdcycle %[t]\n\t"
+#define P_LINK_WRITE "mv ra, ra\n\t"
 #define P_THREAD_READ "lw %[t], 0(tp)\n\t"
 #elif defined(MULMOD_ASM_LOONGARCH64)
 #define P_START ""
@@ -401,6 +407,7 @@ namespace shipped {
 #define P_LINKED_BRANCH "bcl 20, 31, 3f\n3:\n\t"
 #define P_LINKED_CONDITION "bnel 3f\n3:\n\t"
 #define P_PRIVILEGED "mfpvr %[t]\n\t"
+#define P_LINK_WRITE "mflr 0\n\tmtlr 0\n\t"
 #define P_THREAD_READ "lwz %[t], 0(13)\n\t"
 #define P_CMP_T "cmpw %[s], %[t]\n\t"
 #elif defined(MULMOD_ASM_S390X)
@@ -441,6 +448,7 @@ namespace shipped {
 #define P_RELATIVE_LOAD "lrl %[t], .+0x10000\n\t"
 #define P_EXECUTE "ex %[t], 0(%[a])\n\t"
 #define P_PRIVILEGED "cite %[t], 0\n\t"
+#define P_LINK_WRITE "lgr %%r14, %%r14\n\t"
 #define P_CMP_T "cr %[s], %[t]\n\t"
 #elif defined(MULMOD_ASM_MIPS)  // with its delay slots filled by nops
 #define P_SYSCALL "syscall\n\t"
@@ -487,6 +495,7 @@ namespace shipped {
 #define P_CONDITIONAL_TRAP "teq %[t], %[a]\n\t"
 #define P_TRAP_IMMEDIATE "tnei %[t], 0\n\t"
 #define P_PRIVILEGED "rdhwr %[t], $29\n\t"
+#define P_LINK_WRITE "move $ra, $ra\n\t"
 #define P_CMP_T "slt %[f], %[s], %[t]\n\t"
 #endif
 
@@ -603,6 +612,12 @@ namespace shipped {
 #elif defined(PROBE_timed_wait)
 #undef PROBE_BEFORE
 #define PROBE_BEFORE P_TIMED_WAIT
+#elif defined(PROBE_prefixed_call)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_PREFIXED_CALL
+#elif defined(PROBE_link_write)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_LINK_WRITE
 #elif defined(PROBE_unread_jump)
 #undef PROBE_AFTER
 #define PROBE_AFTER P_JUMP("5f") P_UNREAD_JUMP "5:\n\t"

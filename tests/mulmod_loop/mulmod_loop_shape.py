@@ -21,17 +21,20 @@ that fails:
             POWER's addpcis, LoongArch's pcaddi and its kin, MIPS r6's), nor
             an address that objdump names as its own (RISC-V's add), nor
             reads through the thread pointer (x86's %fs and %gs, RISC-V's
-            tp, POWER's r13, LoongArch's $tp), whose data may hold one;
+            tp and gp, POWER's r13, LoongArch's $tp, MIPS's k0 and k1),
+            whose data may hold one;
             every write of ARM's pc but a return's (a pop in the order of
             ldm, ldmia or ldmfd) is a jump, and so are Z's ex
             and exrl, which run another instruction; a return goes back to
             the caller (on x86: on every path from the entry, the stack
             pointer moves by pushes, pops and constants alone and is back
             where it started, and no store but a push may reach the return
-            address); an instruction that may change the flow and that the
-            reader does not know (each machine's control pattern) counts as
-            indirect, or, where objdump gives its destination, as a branch
-            that is in no clause but whose paths the check follows;
+            address; elsewhere, in a routine that calls nothing, nothing
+            writes the link register but a load from the stack); an
+            instruction that may change the flow and that the reader does
+            not know (each machine's control pattern) counts as indirect,
+            or, where objdump gives its destination, as a branch that is in
+            no clause but whose paths the check follows;
   no-call   it calls nothing, the kernel included (a system call, or a
             trap: a breakpoint, a conditional or debug trap, an undefined
             instruction, and x86's popf, which may set the trap flag, with
@@ -39,7 +42,9 @@ that fails:
             which may go on anywhere), nor an instruction that the kernel
             or a hypervisor may run in its place, or that waits (system
             and coprocessor registers but ARMv5's barriers, the processor's
-            state, I/O, x86's cpuid and mwaitx, Z's compares and loads that
+            state, I/O, the thread's base, random numbers, x86's cpuid,
+            mwaitx and divisions, SVE's and SME's first use, ARM's swp,
+            POWER's special registers, Z's compares and loads that
             trap, MIPS's rdhwr: each machine's privileged pattern), and no
             branch links (POWER's bcl and beql, ARM's bleq): what it called
             would run outside this grammar, for as long as it liked, so
@@ -186,6 +191,33 @@ class Machine:
         """Whether i is one that the kernel may run in the program's place."""
         return bool(cls.privileged and cls.privileged.fullmatch(i.mnemonic))
 
+    # The link register, which a return jumps through, where the machine has
+    # one; RESTORES, the loads that may write it (from the stack, where the
+    # routine saved it).
+    link = None
+    restores = None
+
+    @classmethod
+    def writes_link(cls, i):
+        """Whether i writes the link register, other than by a load from the
+        stack: mul_mod_adding calls nothing, so that the link register holds
+        the caller's address throughout."""
+        if not cls.link or i.kind in ("branch", "jump", "call", "return", "indirect", "nop", "compare"):
+            return False
+        ops = cls.operands_of(i.operands)
+        written = ops[:2] if re.match(r"ldp|lm", i.mnemonic) else ops[:1]
+        if re.match(r"pop|ldm", i.mnemonic):  # ARM: a list of registers
+            written = cls.registers(i.operands)
+        stores = r"st\w*|push\w*|vst\w*|prfm|s[bhwd]|s[wd][lr]|sc|c\.s[wd](sp)?|fs[wd]"
+        if re.fullmatch(stores, i.mnemonic) or re.match(r"cmp|cmn|tst|teq", i.mnemonic) or not written:
+            return False
+        if re.match(r"lm", i.mnemonic) and len(ops) >= 2:  # Z: a range of registers
+            first, last = (int(r) for r in re.findall(r"%r(\d+)", ",".join(ops[:2]))[:2])
+            written = [f"%r{n}" for n in range(first, last + 1)]
+        if not any(re.fullmatch(cls.link, w) for w in written):
+            return False
+        return not (cls.restores and re.search(cls.restores, f"{i.mnemonic} {i.operands}"))
+
     @classmethod
     def false_returns(cls, code, successors):
         """The returns that may go elsewhere than to the caller."""
@@ -240,7 +272,12 @@ class X86(Machine):
     passes = "x86"
     register = r"%[a-z][a-z0-9]*"
     comment = "#"
-    prefixes = ("data16", "data32", "addr16", "addr32", "cs", "ds", "es", "ss", "rex", "rex.W")
+    # The prefixes that objdump may show apart, the instruction after them
+    # (the bytes still carry them): the segments, the sizes and the REX forms.
+    prefixes = ("data16", "data32", "addr16", "addr32", "cs", "ds", "es", "ss", "fs", "gs", "rex", "rex64") + tuple(
+        "rex." + "".join(bits) for bits in
+        __import__("itertools").chain.from_iterable(
+            __import__("itertools").combinations("WRXB", n) for n in range(1, 5)))
     repeats = ("rep", "repz", "repe", "repnz", "repne")  # a loop in one instruction
     control = re.compile(r"(bnd |notrack )?(j|call|ret|lret|iret|loop|sys|int|ljmp|lcall|xbegin|xabort|enter)")
     system_calls = ("syscall", "sysenter", "int", "int1", "into", "lcall")
@@ -253,7 +290,7 @@ class X86(Machine):
     privileged = re.compile(r"(smsw|sgdt|sidt|sldt|str|lmsw|lgdt|lidt|lldt|ltr|clts|cli|sti|ins?|outs?|rdmsr|wrmsr"
                             r"|rdpmc|rdtscp?|rdpid|cpuid|xgetbv|xsetbv|invd|wbinvd|invlpg|bound|monitorx?|mwaitx?"
                             r"|umonitor|umwait|tpause|enclu|encls|vmcall|vmmcall|vmfunc|getsec|swapgs|sysexit"
-                            r"|sysret|iret|lar|lsl|verr|verw)[bwlq]?")
+                            r"|sysret|iret|lar|lsl|verr|verw|[rw][dr][fg]sbase|rdrand|rdseed|div|idiv)[bwlq]?")
     thread = r"%[fg]s:"
     raw = True  # a nop is told from a reserved hint by its bytes alone
     # The legacy prefixes: lock, repne (bnd), rep, the segments, operand and
@@ -383,6 +420,10 @@ class X86(Machine):
             m, ops = i.mnemonic, cls.operands_of(i.operands)
             last = ops[-1] if ops else ""
             written = [] if "(" in last else cls.registers(last)
+            if re.match(r"(xchg|xadd|cmpxchg)", m):  # each register operand is written
+                written = cls.registers(i.operands)
+            if re.fullmatch(r"pushw|popw", m):
+                return bad  # a word of two bytes, which no return address is
             if re.fullmatch(r"push[lqw]?", m):
                 return depth + word, frame
             # A call of the next instruction (32-bit code's way to its own
@@ -397,8 +438,8 @@ class X86(Machine):
                 return depth - word, None if "bp" in written else frame
             if m in ("leave", "leavel", "leaveq"):
                 return bad if frame is None or frame < word else (frame - word, None)
-            if m.startswith(("movs", "stos")):
-                return bad  # a store where %rdi points
+            if m.startswith(("movs", "stos", "maskmov", "vmaskmov", "clzero", "movdir", "enqcmd", "vpmaskmov")):
+                return bad  # a store where %rdi (or another register) points
             if "(" in last and not cls.READS_ONLY.fullmatch(m) and not cls.spares_return(m, last, depth, frame):
                 return bad  # a store, which may overwrite the return address
             moved = cls.registers(i.operands) if re.fullmatch(r"mov[lq]?", m) and "(" not in i.operands else []
@@ -441,7 +482,10 @@ class AArch64(Machine):
                          r"|bc\.\w+|svc|hvc|smc)$")
     system_calls = ("svc", "hvc", "smc")
     traps = ("brk", "hlt", "udf", "dcps1", "dcps2", "dcps3", ".inst")
-    privileged = re.compile(r"mrs|msr|sysl?|wfet?|wfit?|dc|ic|tlbi|at|cfp|dvp|cpp")
+    privileged = re.compile(r"mrs|msr|sysl?|wfet?|wfit?|dc|ic|tlbi|at|cfp|dvp|cpp|smstart|smstop|rdvl|addvl|addpl"
+                            r"|cnt[bhwd]|ptrue|whilel[ot]|tstart|tcommit|tcancel|ttest")
+    link = r"[xw]30|lr"
+    restores = r"^ld\w* .*\[sp\b"
     zero = ("zr",)
     relative = ("adr", "adrp")
 
@@ -494,7 +538,10 @@ class Arm(Machine):
     # The coprocessors' instructions, but ARMv5's barriers (mcr p15 c7, c10
     # or c5), which are fences; mrs and msr of the flags are the program's.
     privileged = re.compile(r"(mcr2?|mcrr2?|mrc2?|mrrc2?|cdp2?|ldc2?l?|stc2?l?|cps\w*|wf[ie]|srs\w*|rfe\w*|setend"
-                            r"|vmrs|vmsr)(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?(\.[nw])?")
+                            r"|vmrs|vmsr|swpb?)(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?(\.[nw])?")
+
+    link = r"lr|r14"
+    restores = r"^(pop\w*|ldm\w* sp!?,|ldr\w* (lr|r14),\[sp\b)"
 
     @classmethod
     def runs_in_kernel(cls, i):
@@ -576,8 +623,11 @@ class RiscV64(Machine):
                          r"|ecall|mret|sret|uret|wfi)$")
     system_calls = ("ecall",)
     traps = ("ebreak", "c.ebreak", "unimp", "c.unimp", ".insn")
-    privileged = re.compile(r"csr\w*|rdcycle\w*|rdtime\w*|rdinstret\w*|wfi|sret|mret|sfence\.\w+|hfence\.\w+")
-    thread = r"\btp\b"
+    privileged = re.compile(r"csr\w*|rdcycle\w*|rdtime\w*|rdinstret\w*|wfi|sret|mret|sfence\.\w+|hfence\.\w+"
+                            r"|f[rs](?:csr|rm|flags)i?|wrs\.\w+")
+    thread = r"\b(?:tp|gp)\b"
+    link = r"ra"
+    restores = r"^(c\.)?l[dw](sp)? ra,.*\(sp\)|^c\.l[dw]sp ra,"
     zero = ("zero",)
     addressing = ("addi", "add")
     relative = ("auipc", "lla", "la")
@@ -675,8 +725,14 @@ class Power(Machine):
     # mtctr, mflr and the like are extended mnemonics of mtspr: objdump shows
     # mtspr and mfspr for the other registers alone.
     privileged = re.compile(r"mfspr|mtspr|mfpvr|mfmsr|mtmsrd?|mftbu?|mfdcr|mtdcr|mfsrin?|mtsrin?|wait|rfid|hrfid"
-                            r"|mfsprg\d?|mtsprg\d?|mfsrr[01]|mtsrr[01]|mfdar|mfdsisr")
+                            r"|mfsprg\d?|mtsprg\d?|mfsrr[01]|mtsrr[01]|mfdar|mfdsisr|m[ft](?:ppr|tar|vrsave|udscr|amr"
+                            r"|dscr|bhrb\w*|fscr|tfhar|tfiar|texasr\w*|ebb\w+|bescr\w*|sier|siar|sdar|mmcr\w*|pmc\d)|darn")
     thread = r"\br13\b"
+
+    @classmethod
+    def writes_link(cls, i):
+        """mtlr, or mtspr of the link register (8): a leaf keeps it."""
+        return i.mnemonic == "mtlr" or i.mnemonic == "mtspr" and i.operands.startswith("8,")
     raw = True  # a conditional branch's hint bits, in its BO field; its link bit
     assembler_registers = (r"\b(c?r\d+)\b", r"%\1")  # as LLVM's assembler spells them
 
@@ -742,7 +798,9 @@ class Z(Machine):
     # The compares and loads that trap, by any condition (cite, clgrtnl ...),
     # and the access registers, which hold the thread pointer.
     privileged = re.compile(r"(crt|cgrt|cit|cgit|clrt|clgrt|clfit|clgit|clt|clgt)(h|l|e|lh|nh|nl|ne|he|le)?"
-                            r"|lat|lgat|lfhat|llgfat|llgtat|ear|sar|lam|lamy|stam|stamy|diag|stfle|ecag|stidp")
+                            r"|lat|lgat|lfhat|llgfat|llgtat|ear|sar|lam|lamy|stam|stamy|cpya|ectg|diag|stfle|ecag|stidp")
+    link = r"%r14"
+    restores = r"^lmg?y? .*\(%r15\)|^lg? %r14,.*\(%r15\)"
     # larl, and the loads, stores and comparisons relative to the
     # instruction's own address.
     relative = ("larl", "lrl", "lgrl", "lgfrl", "llgfrl", "lhrl", "lghrl", "llhrl", "llghrl", "strl", "stgrl",
@@ -818,7 +876,10 @@ class Mips(Machine):
     # tne and their immediate forms.
     traps = re.compile(r"break|sdbbp|t(eq|ne|ge|geu|lt|ltu)i?|t(ge|lt)iu")
     relative = ("addiupc", "auipc", "aluipc", "lwpc", "lwupc", "ldpc")  # MIPS32r6 and MIPS64r6
-    privileged = re.compile(r"rdhwr|d?mfc0|d?mtc0|cache|wait|eret|deret|tlb\w+")
+    privileged = re.compile(r"rdhwr|d?mfc0|d?mtc0|cache|wait|eret|deret|tlb\w+|cfc1|ctc1")
+    thread = r"\$(?:k0|k1|26|27)\b"
+    link = r"\$?(?:ra|31)"
+    restores = r"^l[dw] \$?(?:ra|31),.*\(\$?(?:sp|29)\)"
     zero = ("zero",)
 
     @classmethod
@@ -1140,6 +1201,11 @@ def check(arch, found):
     if addressed:
         return [("indirect", f"{i} takes an address relative to its own, which may be of "
                  "mul_mod_adding's own code") for i in addressed], 0
+    # A routine that calls, which the next clause fails, saves and restores
+    # its link register as it likes.
+    links = [] if any(i.kind == "call" for i in code) else [i for i in code if arch.writes_link(i)]
+    if links:
+        return [("indirect", f"{i} writes the link register, through which a return then jumps") for i in links], 0
     threads = [i for i in code if arch.thread and i.kind != "nop" and re.search(arch.thread, i.operands)]
     if threads:
         return [("indirect", f"{i} reads through the thread pointer, data that may hold an address of "
