@@ -5,6 +5,15 @@
 # any of its names), and PREFIX_found. A value of several items (processor,
 # mca) is a CMake list. The columns are named by the table's header: the
 # last comment line before its first row.
+#   modarith_processors(VARIABLE COLUMN)
+# sets VARIABLE to the values of COLUMN over every row, each once, "-" left
+# out: modarith_processor given no VALUE, which no row holds, sets
+# PREFIX_every_COLUMN so.
+function(modarith_processors variable column)
+  modarith_processor(row debian "")
+  set(${variable} "${row_every_${column}}" PARENT_SCOPE)
+endfunction()
+
 function(modarith_processor prefix key value)
   set(table "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/processors.txt")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${table}")
@@ -39,6 +48,11 @@ function(modarith_processor prefix key value)
         string(REGEX REPLACE "[ ,]+" ";" cell "${cell}")
       endif()
       set(cell_${column} "${cell}")
+      if(value STREQUAL "" AND NOT cell STREQUAL "-")
+        list(APPEND every_${column} ${cell})
+        list(REMOVE_DUPLICATES every_${column})
+        set(${prefix}_every_${column} "${every_${column}}" PARENT_SCOPE)
+      endif()
       math(EXPR index "${index} + 1")
     endforeach()
     if(value IN_LIST cell_${key})

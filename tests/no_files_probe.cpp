@@ -1,70 +1,73 @@
 // Faults for the tests of tests/no_files.py and tests/imports.py. Each probe
-// is fibmod built with this file and one of the macros below defined, which
-// adds a call that fibmod has no need of. Each row gives the probe; the class
-// or clause of no_files.py that its run must break ("allowed" where the call
-// is one that the promise allows, and the run must pass; "-" where no run
-// makes the call, because no run sets the variable or the locale); the import
-// that imports.py must find off its list (or a relocation's kind, or a library that the probe
-// names, where the fault is one of those); where it builds ("linux", "any",
-// or a machine of the passes column of cmake/processors.txt, whose Linux
-// programs alone it builds for); and what the fault does.
-// tests/CMakeLists.txt reads the rows, and links a probe with the library of
-// its row:
-//   PROBE_getrandom    allowed         getrandom   linux random bytes at start-up
-//   PROBE_key_again    allowed         getrandom   linux the allocator's key drawn twice
-//   PROBE_key_alone    allowed         getrandom   linux a key drawn, nothing allocated
-//   PROBE_key_long     allowed         getrandom   linux sixteen bytes drawn, as a key is
-//   PROBE_prctl        identity-limits prctl       linux the process renamed
-//   PROBE_ioctl        stream-control  ioctl       linux stdout asked if it is a terminal
-//   PROBE_fcntl        stream-control  fcntl       linux standard input's flags read
-//   PROBE_lseek        stream-control  lseek       linux where standard input stands
-//   PROBE_access       path            access      linux ld.so.preload looked at, early
-//   PROBE_setrlimit    identity-limits setrlimit   linux the core size limit set
-//   PROBE_umask        read-last       umask       linux the file mode mask set, at the end
-//   PROBE_affinity     identity-limits sched_setaffinitylinux the   processors it may run on set
-//   PROBE_mmap_stdin   file-map        mmap        linux standard input mapped
-//   PROBE_read_stdout  read-of-0       read        linux a read of standard output
-//   PROBE_write_stdin  write-of-1-2    write       linux a write of standard input
-//   PROBE_fstat_other  descriptor      fstat       linux a descriptor other than 0-2 examined
-//   PROBE_fstat_again  allowed         fstat       linux standard output examined twice
-//   PROBE_fstat_late   allowed         fstat       linux standard output examined, written
-//   PROBE_fstat_alone  allowed         fstat       linux standard input examined, no buffer
-//   PROBE_fstat_between allowed         fstat       linux standard input examined, stdout used
-//   PROBE_environment  -               getenv      any   a file opened under an unset variable
-//   PROBE_environ      -               environ     linux the same, read from environ
-//   PROBE_locale       -               fopen       any   a file opened in an unset locale
-//   PROBE_read_empty   read-one-byte   read        linux a read of no byte of standard input
-//   PROBE_read_again   read-last       read        linux standard input read again, at the end
-//   PROBE_write_stderr write-of-2-after-failure write       linux standard error written
-//   PROBE_write_bad    write-of-2-after-failure write       linux the same, once a write failed
-//   PROBE_write_empty  after-failure   write       linux an empty write, which a full device fails
-//   PROBE_after_failure after-failure   write       linux standard output written, failed
-//   PROBE_mmap_shared  allowed         mmap        linux shared anonymous memory mapped
-//   PROBE_mmap_filled  allowed         mmap        linux memory filled as it is mapped
-//   PROBE_mmap_exec    allowed         mmap        linux executable anonymous memory mapped
-//   PROBE_mmap_hint    allowed         mmap        linux memory mapped where it asks
-//   PROBE_munmap_other allowed         munmap      linux a page that it did not map, unmapped
-//   PROBE_mmap_unkeyed allowed         mmap        linux memory mapped, not by the allocator
-//   PROBE_brk_unkeyed  allowed         sbrk        linux the break moved, not by the allocator
-//   PROBE_brk_lower    allowed         brk         linux the break moved below its start
-//   PROBE_exit_thread  read-last       syscall     linux the end by the thread's own exit
-//   PROBE_system_call  unclassed       instruction linux getpid by its own instruction
-//   PROBE_exec         exec            execve      linux another program run, which is not there
-//   PROBE_dup          descriptor      dup         linux standard output duplicated
-//   PROBE_kill         process         kill        linux the first process asked whether it lives
-//   PROBE_signal       signal-handling signal      linux SIGPIPE's disposition set, to its default
-//   PROBE_socket       network         socket      linux a socket made
-//   PROBE_clock        system          syscall     linux the clock set, to nothing
-//   PROBE_signal_mask  mask-restored   sigprocmask linux SIGINT blocked, never unblocked
-//   PROBE_runpath      -               runpath     linux a RUNPATH of its own
-//   PROBE_hidden_syscall -               0f05        x86   syscall's bytes inside a mov
-//   PROBE_hidden_sysenter -               0f34        x86   sysenter's bytes inside a mov
-//   PROBE_hidden_int   -               cd80        x86   int $0x80's bytes inside a mov
-//   PROBE_hidden_gs_call -               65ff1510000000 x86   a call through %gs:0x10, across two
-//   PROBE_second_segment -             0f05        x86   syscall's bytes, a segment of their own
-//   PROBE_int_other    -               instruction x86   an int of another vector, jumped over
-//   PROBE_resolver     loader-once     irelative   linux ld.so.preload, by a resolver
-//   PROBE_library      -               libresolv.so.2 linux a library loaded, unused
+// is fibmod built with this file and the macro PROBE_NAME defined, which adds
+// a call that fibmod has no need of. tests/CMakeLists.txt reads the table
+// below (its form is in tests/probe_table.cmake), and links a probe with the
+// library of its row. Each row gives the probe's name; the class or clause
+// of no_files.py that its run must break ("allowed" where the call is one
+// that the promise allows, and the run must pass; "-" where no run makes
+// the call, because no run sets the variable or the locale); the import that
+// imports.py must find off its list (or a relocation's kind, or a library
+// that the probe names, where the fault is one of those); where it builds
+// ("linux", "any", or a machine of the passes column of
+// cmake/processors.txt, whose Linux programs alone it builds for); and what
+// the fault does.
+// clang-format off
+//   PROBE getrandom       | allowed                  | getrandom         | linux | random bytes at start-up
+//   PROBE key_again       | allowed                  | getrandom         | linux | the allocator's key drawn twice
+//   PROBE key_alone       | allowed                  | getrandom         | linux | a key drawn, nothing allocated
+//   PROBE key_long        | allowed                  | getrandom         | linux | sixteen bytes drawn, as a key is
+//   PROBE prctl           | identity-limits          | prctl             | linux | the process renamed
+//   PROBE ioctl           | stream-control           | ioctl             | linux | stdout asked if it is a terminal
+//   PROBE fcntl           | stream-control           | fcntl             | linux | standard input's flags read
+//   PROBE lseek           | stream-control           | lseek             | linux | where standard input stands
+//   PROBE access          | path                     | access            | linux | ld.so.preload looked at, early
+//   PROBE setrlimit       | identity-limits          | setrlimit         | linux | the core size limit set
+//   PROBE umask           | read-last                | umask             | linux | the file mode mask set, at the end
+//   PROBE affinity        | identity-limits          | sched_setaffinity | linux | the processors it may run on set
+//   PROBE mmap_stdin      | file-map                 | mmap              | linux | standard input mapped
+//   PROBE read_stdout     | read-of-0                | read              | linux | a read of standard output
+//   PROBE write_stdin     | write-of-1-2             | write             | linux | a write of standard input
+//   PROBE fstat_other     | descriptor               | fstat             | linux | a descriptor other than 0-2 examined
+//   PROBE fstat_again     | allowed                  | fstat             | linux | standard output examined twice
+//   PROBE fstat_late      | allowed                  | fstat             | linux | standard output examined, written
+//   PROBE fstat_alone     | allowed                  | fstat             | linux | standard input examined, no buffer
+//   PROBE fstat_between   | allowed                  | fstat             | linux | standard input examined, stdout used
+//   PROBE environment     | -                        | getenv            | any   | a file opened under an unset variable
+//   PROBE environ         | -                        | environ           | linux | the same, read from environ
+//   PROBE locale          | -                        | fopen             | any   | a file opened in an unset locale
+//   PROBE read_empty      | read-one-byte            | read              | linux | a read of no byte of standard input
+//   PROBE read_again      | read-last                | read              | linux | standard input read again, at the end
+//   PROBE write_stderr    | write-of-2-after-failure | write             | linux | standard error written
+//   PROBE write_bad       | write-of-2-after-failure | write             | linux | the same, once a write failed
+//   PROBE write_empty     | after-failure            | write             | linux | an empty write, which a full device fails
+//   PROBE after_failure   | after-failure            | write             | linux | standard output written, failed
+//   PROBE mmap_shared     | allowed                  | mmap              | linux | shared anonymous memory mapped
+//   PROBE mmap_filled     | allowed                  | mmap              | linux | memory filled as it is mapped
+//   PROBE mmap_exec       | allowed                  | mmap              | linux | executable anonymous memory mapped
+//   PROBE mmap_hint       | allowed                  | mmap              | linux | memory mapped where it asks
+//   PROBE munmap_other    | allowed                  | munmap            | linux | a page that it did not map, unmapped
+//   PROBE mmap_unkeyed    | allowed                  | mmap              | linux | memory mapped, not by the allocator
+//   PROBE brk_unkeyed     | allowed                  | sbrk              | linux | the break moved, not by the allocator
+//   PROBE brk_lower       | allowed                  | brk               | linux | the break moved below its start
+//   PROBE exit_thread     | read-last                | syscall           | linux | the end by the thread's own exit
+//   PROBE system_call     | unclassed                | instruction       | linux | getpid by its own instruction
+//   PROBE exec            | exec                     | execve            | linux | another program run, which is not there
+//   PROBE dup             | descriptor               | dup               | linux | standard output duplicated
+//   PROBE kill            | process                  | kill              | linux | the first process asked whether it lives
+//   PROBE signal          | signal-handling          | signal            | linux | SIGPIPE's disposition set, to its default
+//   PROBE socket          | network                  | socket            | linux | a socket made
+//   PROBE clock           | system                   | syscall           | linux | the clock set, to nothing
+//   PROBE signal_mask     | mask-restored            | sigprocmask       | linux | SIGINT blocked, never unblocked
+//   PROBE runpath         | -                        | runpath           | linux | a RUNPATH of its own
+//   PROBE hidden_syscall  | -                        | 0f05              | x86   | syscall's bytes inside a mov
+//   PROBE hidden_sysenter | -                        | 0f34              | x86   | sysenter's bytes inside a mov
+//   PROBE hidden_int      | -                        | cd80              | x86   | int $0x80's bytes inside a mov
+//   PROBE hidden_gs_call  | -                        | 65ff1510000000    | x86   | a call through %gs:0x10, across two
+//   PROBE second_segment  | -                        | 0f05              | x86   | syscall's bytes, a segment of their own
+//   PROBE int_other       | -                        | instruction       | x86   | an int of another vector, jumped over
+//   PROBE resolver        | loader-once              | irelative         | linux | ld.so.preload, by a resolver
+//   PROBE library         | -                        | libresolv.so.2    | linux | a library loaded, unused
+// clang-format on
 #include <clocale>
 #include <csignal>
 #include <cstdarg>

@@ -7,89 +7,91 @@
 // reads the table below. Each row gives the probe, its clause, the machines
 // that it is built for, and the fault. A machine is the passes column of
 // cmake/processors.txt, NAME:64 for its 64-bit builds alone, or all.
-//   PROBE_inlined             own       all      no mul_mod_adding of its own
-//   PROBE_empty               own       x86,aarch64,arm,riscv64  a mul_mod_adding without code
-//   PROBE_not_called          called    all      main calls it through a pointer
-//   PROBE_indirect_jump       indirect  all      an indirect jump after the turn
-//   PROBE_detour              no-call   all      a call of a counting loop before the turn
-//   PROBE_call_after_return   no-call   x86:64   a call after a return in the routine's middle
-//   PROBE_system_call         no-call   all      a system call before the turn
-//   PROBE_breakpoint          no-call   all      a breakpoint before the turn
-//   PROBE_debug_trap          no-call   aarch64,riscv64,loongarch64,s390x,mips  a debug trap
-//   PROBE_undefined           no-call   x86,aarch64,arm,riscv64,s390x  an undefined instruction
-//   PROBE_conditional_trap    no-call   x86:64,power,mips  a conditional trap (into, on 64-bit x86)
-//   PROBE_trap_immediate      no-call   power,mips  a trap on a constant
-//   PROBE_flags_write         no-call   x86      pushf and popf (the trap flag)
-//   PROBE_linked_branch       no-call   arm,power  a branch that links (bleq, bcl)
-//   PROBE_linked_condition    no-call   power    a branch on cr0 that links (bnel)
-//   PROBE_relative_address    indirect  x86:64,aarch64,arm,riscv64,s390x,loongarch64  a read of pc
-//   PROBE_relative_load       indirect  x86:64,aarch64,s390x  a load relative to pc
-//   PROBE_absolute_address    indirect  x86:64   a 64-bit immediate (movabs)
-//   PROBE_pc_write            indirect  arm      a write of pc by another instruction than a branch
-//   PROBE_execute             indirect  s390x    ex, which runs another instruction
-//   PROBE_exception_return    indirect  aarch64  eretaa, no return to the caller
-//   PROBE_pushed_return       indirect  x86      a return to a pushed register
-//   PROBE_stored_return       indirect  x86:64   a return to a word stored on the stack
-//   PROBE_exchanged_return    indirect  x86:64   a return to a word that cmpxchg stored
-//   PROBE_thread_read         indirect  x86,riscv64,power  a read through the thread pointer
-//   PROBE_conditional_pop     indirect  arm      pc popped in another order, on a condition
-//   PROBE_privileged          no-call   x86,aarch64,arm,riscv64,power,s390x,mips  privileged
-//   PROBE_timed_wait          no-call   x86      a timed wait (mwaitx)
-//   PROBE_prefixed_call       no-call   x86      a system call behind a prefix objdump shows apart
-//   PROBE_link_write          indirect  aarch64,arm,riscv64,power,s390x,mips  the link register
-//   written PROBE_unread_jump         indirect  x86,aarch64  a jump the reader does not know (lret)
-//   PROBE_own_address         indirect  x86:64,aarch64,riscv64,s390x  an address of its own code
-//   PROBE_unread_back_edge    one-loop  aarch64,power,s390x  a loop by a branch of no clause
-//   PROBE_no_loop             loop      all      no loop at all
-//   PROBE_second_loop         one-loop  all      a loop of its own before the turn
-//   PROBE_loop_instruction    one-loop  x86      a loop of x86's loop instruction before the turn
-//   PROBE_repeated            one-loop  x86      a rep string instruction before the turn
-//   PROBE_other_write         others    all      a move of a into another register
-//   PROBE_select              others    all      a select (cmov, csel, it, czero, isel, locr, movn)
-//   PROBE_carry               others    x86,aarch64,arm  an add with carry into s
-//   PROBE_borrow              others    x86,aarch64,arm  a subtract with borrow from s
-//   PROBE_set                 others    all      the flags set into a register
-//   PROBE_csinc               others    aarch64  a conditional increment
-//   PROBE_predicated          others    arm      an it block and its predicated step
-//   PROBE_pause               others    x86,aarch64,arm,riscv64,power,mips  pause or yield
-//   PROBE_hint_nop            others    x86      a reserved hint that objdump shows as a nop
-//   PROBE_hinted_branch       others    power    a branch with a static hint (bge-)
-//   PROBE_hint_prefix         others    x86      a branch with a static hint prefix (3e)
-//   PROBE_segment_prefix      others    x86      a no-op with a segment prefix (64)
-//   PROBE_segment_step        others    x86      a comparison with a segment prefix (65)
-//   PROBE_reserved_hint       others    arm      a reserved hint that objdump shows as a nop
-//   PROBE_ssnop               others    mips     ssnop, not the machine's nop, in delay slots
-//   PROBE_ehb                 others    mips     ehb, not the machine's nop, in delay slots
-//   PROBE_fence               others    x86,aarch64,arm,riscv64,power,mips,loongarch64  a fence
-//   PROBE_stack_counter       memory    x86      a read-modify-write of the stack
-//   PROBE_stack_step          memory    x86      a step from the stack
-//   PROBE_other_step          one-s     all      a step of another register
-//   PROBE_double_step         one-s     all      s added to itself
-//   PROBE_second_operand      one-s     all      a step that subtracts a, not m - a
-//   PROBE_zero_step           one-s     aarch64,riscv64  a step of the zero register
-//   PROBE_half_steps          one-s     x86,aarch64,arm,power,s390x,mips  two steps a pass
-//   PROBE_counter_on_s        counter   all      a constant added to s
-//   PROBE_counter_on_operand  counter   all      a counter step of m - a
-//   PROBE_two_counters        counter   all      a second counter
-//   PROBE_wide_step           width     x86:64,aarch64,riscv64,s390x,mips:64,loongarch64  wide step
-//   PROBE_wide_comparison     width     x86:64,aarch64,power,s390x  the comparison on 64 bits
-//   PROBE_wide_counter        width     x86:64,aarch64,riscv64,loongarch64  64-bit counter step
-//   PROBE_register_branch     others    x86      the counter's branch on its register (jecxz)
-//   PROBE_two_steps           pass      all      a second step in the pass
-//   PROBE_three_no_ops        pass      all      three no-ops in the pass
-//   PROBE_second_comparison   pass      all      a second comparison of s
-//   PROBE_parity_branch       pass      all      a branch to the next instruction
-//   PROBE_always_taken        pass      all      a jump to the next instruction
-//   PROBE_undoing_counters    pass      all      counter steps that undo each other
-//   PROBE_spin                pass      all      a loop of the counter within the pass
-//   PROBE_fall_through        pass      all      a comparison on the fall-through alone
-//   PROBE_flags_of_step       pass      x86,aarch64,arm,power,s390x,mips a branch on the step flags
-//   PROBE_forward_jump        pass      all      the last pass's jump forward
-//   PROBE_branch_to_no_op     pass      x86      a branch to a no-op before the other column's step
-//   PROBE_one_way             pass      all      a branch whose two ways reach the same step
-//   PROBE_short_turn          turn      all      seven passes a turn
-//   PROBE_entry_mid_pass      entry     all      the turn entered at a comparison
-//   PROBE_dead_end            no-call   all      a trap after the turn, before the return
+// clang-format off
+//   PROBE inlined            | own      | all                                              | no mul_mod_adding of its own
+//   PROBE empty              | own      | x86,aarch64,arm,riscv64                          | a mul_mod_adding without code
+//   PROBE not_called         | called   | all                                              | main calls it through a pointer
+//   PROBE indirect_jump      | indirect | all                                              | an indirect jump after the turn
+//   PROBE detour             | no-call  | all                                              | a call of a counting loop before the turn
+//   PROBE call_after_return  | no-call  | x86:64                                           | a call after a return in the routine's middle
+//   PROBE system_call        | no-call  | all                                              | a system call before the turn
+//   PROBE breakpoint         | no-call  | all                                              | a breakpoint before the turn
+//   PROBE debug_trap         | no-call  | aarch64,riscv64,loongarch64,s390x,mips           | a debug trap
+//   PROBE undefined          | no-call  | x86,aarch64,arm,riscv64,s390x                    | an undefined instruction
+//   PROBE conditional_trap   | no-call  | x86:64,power,mips                                | a conditional trap (into, on 64-bit x86)
+//   PROBE trap_immediate     | no-call  | power,mips                                       | a trap on a constant
+//   PROBE flags_write        | no-call  | x86                                              | pushf and popf (the trap flag)
+//   PROBE linked_branch      | no-call  | arm,power                                        | a branch that links (bleq, bcl)
+//   PROBE linked_condition   | no-call  | power                                            | a branch on cr0 that links (bnel)
+//   PROBE relative_address   | indirect | x86:64,aarch64,arm,riscv64,s390x,loongarch64     | a read of pc
+//   PROBE relative_load      | indirect | x86:64,aarch64,s390x                             | a load relative to pc
+//   PROBE absolute_address   | indirect | x86:64                                           | a 64-bit immediate (movabs)
+//   PROBE pc_write           | indirect | arm                                              | a write of pc by another instruction than a branch
+//   PROBE execute            | indirect | s390x                                            | ex, which runs another instruction
+//   PROBE exception_return   | indirect | aarch64                                          | eretaa, no return to the caller
+//   PROBE pushed_return      | indirect | x86                                              | a return to a pushed register
+//   PROBE stored_return      | indirect | x86:64                                           | a return to a word stored on the stack
+//   PROBE exchanged_return   | indirect | x86:64                                           | a return to a word that cmpxchg stored
+//   PROBE thread_read        | indirect | x86,riscv64,power                                | a read through the thread pointer
+//   PROBE conditional_pop    | indirect | arm                                              | pc popped in another order, on a condition
+//   PROBE privileged         | no-call  | x86,aarch64,arm,riscv64,power,s390x,mips         | privileged
+//   PROBE timed_wait         | no-call  | x86                                              | a timed wait (mwaitx)
+//   PROBE prefixed_call      | no-call  | x86                                              | a system call behind a prefix objdump shows apart
+//   PROBE link_write         | indirect | aarch64,arm,riscv64,power,s390x,mips             | the link register written
+//   PROBE unread_jump        | indirect | x86,aarch64                                      | a jump the reader does not know (lret)
+//   PROBE own_address        | indirect | x86:64,aarch64,riscv64,s390x                     | an address of its own code
+//   PROBE unread_back_edge   | one-loop | aarch64,power,s390x                              | a loop by a branch of no clause
+//   PROBE no_loop            | loop     | all                                              | no loop at all
+//   PROBE second_loop        | one-loop | all                                              | a loop of its own before the turn
+//   PROBE loop_instruction   | one-loop | x86                                              | a loop of x86's loop instruction before the turn
+//   PROBE repeated           | one-loop | x86                                              | a rep string instruction before the turn
+//   PROBE other_write        | others   | all                                              | a move of a into another register
+//   PROBE select             | others   | all                                              | a select (cmov, csel, it, czero, isel, locr, movn)
+//   PROBE carry              | others   | x86,aarch64,arm                                  | an add with carry into s
+//   PROBE borrow             | others   | x86,aarch64,arm                                  | a subtract with borrow from s
+//   PROBE set                | others   | all                                              | the flags set into a register
+//   PROBE csinc              | others   | aarch64                                          | a conditional increment
+//   PROBE predicated         | others   | arm                                              | an it block and its predicated step
+//   PROBE pause              | others   | x86,aarch64,arm,riscv64,power,mips               | pause or yield
+//   PROBE hint_nop           | others   | x86                                              | a reserved hint that objdump shows as a nop
+//   PROBE hinted_branch      | others   | power                                            | a branch with a static hint (bge-)
+//   PROBE hint_prefix        | others   | x86                                              | a branch with a static hint prefix (3e)
+//   PROBE segment_prefix     | others   | x86                                              | a no-op with a segment prefix (64)
+//   PROBE segment_step       | others   | x86                                              | a comparison with a segment prefix (65)
+//   PROBE reserved_hint      | others   | arm                                              | a reserved hint that objdump shows as a nop
+//   PROBE ssnop              | others   | mips                                             | ssnop, not the machine's nop, in delay slots
+//   PROBE ehb                | others   | mips                                             | ehb, not the machine's nop, in delay slots
+//   PROBE fence              | others   | x86,aarch64,arm,riscv64,power,mips,loongarch64   | a fence
+//   PROBE stack_counter      | memory   | x86                                              | a read-modify-write of the stack
+//   PROBE stack_step         | memory   | x86                                              | a step from the stack
+//   PROBE other_step         | one-s    | all                                              | a step of another register
+//   PROBE double_step        | one-s    | all                                              | s added to itself
+//   PROBE second_operand     | one-s    | all                                              | a step that subtracts a, not m - a
+//   PROBE zero_step          | one-s    | aarch64,riscv64                                  | a step of the zero register
+//   PROBE half_steps         | one-s    | x86,aarch64,arm,power,s390x,mips                 | two steps a pass
+//   PROBE counter_on_s       | counter  | all                                              | a constant added to s
+//   PROBE counter_on_operand | counter  | all                                              | a counter step of m - a
+//   PROBE two_counters       | counter  | all                                              | a second counter
+//   PROBE wide_step          | width    | x86:64,aarch64,riscv64,s390x,mips:64,loongarch64 | wide step
+//   PROBE wide_comparison    | width    | x86:64,aarch64,power,s390x                       | the comparison on 64 bits
+//   PROBE wide_counter       | width    | x86:64,aarch64,riscv64,loongarch64               | 64-bit counter step
+//   PROBE register_branch    | others   | x86                                              | the counter's branch on its register (jecxz)
+//   PROBE two_steps          | pass     | all                                              | a second step in the pass
+//   PROBE three_no_ops       | pass     | all                                              | three no-ops in the pass
+//   PROBE second_comparison  | pass     | all                                              | a second comparison of s
+//   PROBE parity_branch      | pass     | all                                              | a branch to the next instruction
+//   PROBE always_taken       | pass     | all                                              | a jump to the next instruction
+//   PROBE undoing_counters   | pass     | all                                              | counter steps that undo each other
+//   PROBE spin               | pass     | all                                              | a loop of the counter within the pass
+//   PROBE fall_through       | pass     | all                                              | a comparison on the fall-through alone
+//   PROBE flags_of_step      | pass     | x86,aarch64,arm,power,s390x,mips                 | a branch on the step flags
+//   PROBE forward_jump       | pass     | all                                              | the last pass's jump forward
+//   PROBE branch_to_no_op    | pass     | x86                                              | a branch to a no-op before the other column's step
+//   PROBE one_way            | pass     | all                                              | a branch whose two ways reach the same step
+//   PROBE short_turn         | turn     | all                                              | seven passes a turn
+//   PROBE entry_mid_pass     | entry    | all                                              | the turn entered at a comparison
+//   PROBE dead_end           | no-call  | all                                              | a trap after the turn, before the return
+// clang-format on
 // The probes are disassembled, never run.
 #include <cstdint>
 #include <type_traits>
