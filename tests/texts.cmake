@@ -31,10 +31,17 @@ if(NOT MODARITH_PROBES STREQUAL "all")
   set_property(GLOBAL APPEND PROPERTY MODARITH_LEFT_OUT
                "the probes of the text checks (MODARITH_PROBES=${MODARITH_PROBES}: a build with all runs them)")
 elseif(NOT WIN32)
-  add_test(NAME texts.probes
-           COMMAND ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/text_probes.py $<TARGET_FILE_DIR:mulmod> ${program_names}
-                   ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set_tests_properties(texts.probes PROPERTIES LABELS package)
+  set(text_probes ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/text_probes.py $<TARGET_FILE_DIR:mulmod> ${program_names})
+  add_test(NAME texts.probes COMMAND ${text_probes} stand ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(texts.probes PROPERTIES LABELS package PASS_REGULAR_EXPRESSION "^ok \\[text probes:")
+  probe_table(text text_probes.py COLUMNS kind text words old new MATCH kind "^(fails|rejected)$"
+              MATCH text "^(README\\.md|docs/[a-z]+\\.md|package/[A-Za-z/.-]+)$")
+  foreach(row IN LISTS text_names)
+    add_test(NAME texts.probe.${row}
+             COMMAND ${text_probes} ${text_${row}_kind} ${row} ${text_${row}_text} "${text_${row}_words}"
+                     "${text_${row}_old}" "${text_${row}_new}" ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set_tests_properties(texts.probe.${row} PROPERTIES LABELS package PASS_REGULAR_EXPRESSION "^ok \\[text probe ${row}\\]")
+  endforeach()
 endif()
 
 # package.sh runs the programs as a user does, with no emulator. It proves
