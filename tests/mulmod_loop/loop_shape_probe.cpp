@@ -38,6 +38,8 @@
 //   PROBE timed_wait         | no-call  | x86                                              | a timed wait (mwaitx)
 //   PROBE prefixed_call      | no-call  | x86                                              | a system call behind a prefix objdump shows apart
 //   PROBE link_write         | indirect | aarch64,arm,riscv64,power,s390x,mips             | the link register written
+//   PROBE link_second        | indirect | aarch64,arm,s390x,mips                           | the link register as a second destination
+//   PROBE stack_move         | indirect | aarch64,arm,riscv64,power,s390x,mips             | the stack pointer set from another register
 //   PROBE unread_jump        | indirect | x86,aarch64                                      | a jump the reader does not know (lret)
 //   PROBE own_address        | indirect | x86:64,aarch64,riscv64,s390x                     | an address of its own code
 //   PROBE unread_back_edge   | one-loop | aarch64,power,s390x                              | a loop by a branch of no clause
@@ -45,6 +47,8 @@
 //   PROBE second_loop        | one-loop | all                                              | a loop of its own before the turn
 //   PROBE loop_instruction   | one-loop | x86                                              | a loop of x86's loop instruction before the turn
 //   PROBE repeated           | one-loop | x86                                              | a rep string instruction before the turn
+//   PROBE unplain            | plain    | x86,aarch64,arm,riscv64,power,s390x,mips         | an instruction that is no plain one, before the turn
+//   PROBE hinted_outside     | plain    | x86,power                                        | a branch with a static hint, before the turn
 //   PROBE other_write        | others   | all                                              | a move of a into another register
 //   PROBE select             | others   | all                                              | a select (cmov, csel, it, czero, isel, locr, movn)
 //   PROBE carry              | others   | x86,aarch64,arm                                  | an add with carry into s
@@ -171,6 +175,12 @@ namespace shipped {
 #define P_CONDITIONAL_TRAP ".byte 0xce\n\t"       // into, which 64-bit code does not have
 #define P_FLAGS_WRITE "pushf\n\tpopf\n\t"
 #define P_PRIVILEGED "smsw %[t]\n\t"
+#if defined(__x86_64__)
+#define P_UNPLAIN "mov %%cr0, %q[t]\n\t"  // a control register
+#else
+#define P_UNPLAIN "mov %%cr0, %[t]\n\t"
+#endif
+#define P_HINTED_OUTSIDE ".byte 0x3e\n\tjge 7f\n7:\n\t"
 #define P_PREFIXED_CALL ".byte 0x65, 0x0f, 0x05\n\t"      // gs syscall
 #define P_TIMED_WAIT ".byte 0x0f, 0x01, 0xfb\n\t"         // mwaitx
 #define P_SEGMENT_NOP ".byte 0x64, 0x0f, 0x1f, 0x00\n\t"  // nopl %fs:(%rax)
@@ -237,6 +247,9 @@ namespace shipped {
 #define P_EXCEPTION_RETURN ".inst 0xd69f0bff\n\t"  // eretaa
 #define P_PRIVILEGED "mrs %x[t], midr_el1\n\t"
 #define P_LINK_WRITE "mov x30, x30\n\t"
+#define P_UNPLAIN ".inst 0xb8200041\n\t"  // ldadd w0, w1, [x2], an atomic
+#define P_LINK_SECOND "ldnp x9, x30, [%x[t]]\n\t"
+#define P_STACK_MOVE "mov sp, %x[t]\n\t"
 #define P_CMP_T "cmp %w[s], %w[t]\n\t"
 #elif defined(MULMOD_ASM_ARM)
 #define P_SYSCALL "svc #0\n\t"
@@ -281,6 +294,9 @@ namespace shipped {
 #define P_RELATIVE_ADDRESS "mov %[t], pc\n\t"
 #define P_PRIVILEGED "mrc p15, 0, %[t], c0, c0, 0\n\t"
 #define P_LINK_WRITE "mov lr, lr\n\t"
+#define P_UNPLAIN "mrs %[t], SPSR\n\t"
+#define P_LINK_SECOND "umull %[t], lr, %[t], %[t]\n\t"
+#define P_STACK_MOVE "mov sp, %[t]\n\t"
 #if defined(__thumb__)
 #define P_PC_WRITE "subs pc, lr, #0\n\t"
 #define P_RESERVED_HINT ".inst.n 0xbf60\n\t"                          // hint #6
@@ -332,6 +348,8 @@ namespace shipped {
 #define P_RELATIVE_ADDRESS "auipc %[t], 0\n\t"
 #define P_PRIVILEGED "rdcycle %[t]\n\t"
 #define P_LINK_WRITE "mv ra, ra\n\t"
+#define P_UNPLAIN "lr.w %[t], (sp)\n\t"  // a load-reserved
+#define P_STACK_MOVE "mv sp, %[t]\n\t"
 #define P_THREAD_READ "lw %[t], 0(tp)\n\t"
 #elif defined(MULMOD_ASM_LOONGARCH64)
 #define P_START ""
@@ -410,6 +428,9 @@ namespace shipped {
 #define P_LINKED_CONDITION "bnel 3f\n3:\n\t"
 #define P_PRIVILEGED "mfpvr %[t]\n\t"
 #define P_LINK_WRITE "mflr 0\n\tmtlr 0\n\t"
+#define P_UNPLAIN "or 1, 1, 1\n\t"  // a priority hint (mr r1, r1)
+#define P_HINTED_OUTSIDE "bgt- 7f\n7:\n\t"
+#define P_STACK_MOVE "mr 1, %[t]\n\t"
 #define P_THREAD_READ "lwz %[t], 0(13)\n\t"
 #define P_CMP_T "cmpw %[s], %[t]\n\t"
 #elif defined(MULMOD_ASM_S390X)
@@ -451,6 +472,9 @@ namespace shipped {
 #define P_EXECUTE "ex %[t], 0(%[a])\n\t"
 #define P_PRIVILEGED "cite %[t], 0\n\t"
 #define P_LINK_WRITE "lgr %%r14, %%r14\n\t"
+#define P_UNPLAIN "stck 0(%%r15)\n\t"                  // the clock, read
+#define P_LINK_SECOND "lmg %%r15, %%r14, 0(%%r1)\n\t"  // a range that wraps to r14
+#define P_STACK_MOVE "lgr %%r15, %[t]\n\t"
 #define P_CMP_T "cr %[s], %[t]\n\t"
 #elif defined(MULMOD_ASM_MIPS)  // with its delay slots filled by nops
 #define P_SYSCALL "syscall\n\t"
@@ -498,6 +522,9 @@ namespace shipped {
 #define P_TRAP_IMMEDIATE "tnei %[t], 0\n\t"
 #define P_PRIVILEGED "rdhwr %[t], $29\n\t"
 #define P_LINK_WRITE "move $ra, $ra\n\t"
+#define P_UNPLAIN "ssnop\n\t"
+#define P_LINK_SECOND "sc $ra, 0($sp)\n\t"  // which writes its flag into ra
+#define P_STACK_MOVE "move $sp, %[t]\n\t"
 #define P_CMP_T "slt %[f], %[s], %[t]\n\t"
 #endif
 
@@ -620,6 +647,18 @@ namespace shipped {
 #elif defined(PROBE_link_write)
 #undef PROBE_BEFORE
 #define PROBE_BEFORE P_LINK_WRITE
+#elif defined(PROBE_unplain)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_UNPLAIN
+#elif defined(PROBE_hinted_outside)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_HINTED_OUTSIDE
+#elif defined(PROBE_link_second)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_LINK_SECOND
+#elif defined(PROBE_stack_move)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_STACK_MOVE
 #elif defined(PROBE_unread_jump)
 #undef PROBE_AFTER
 #define PROBE_AFTER P_JUMP("5f") P_UNREAD_JUMP "5:\n\t"

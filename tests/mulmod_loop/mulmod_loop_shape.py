@@ -24,13 +24,17 @@ that fails:
             tp and gp, POWER's r13, LoongArch's $tp, MIPS's k0 and k1),
             whose data may hold one;
             every write of ARM's pc but a return's (a pop in the order of
-            ldm, ldmia or ldmfd) is a jump, and so are Z's ex
+            ldm, ldmia or ldmfd, with no ^) is a jump, and so are Z's ex
             and exrl, which run another instruction; a return goes back to
             the caller (on x86: on every path from the entry, the stack
             pointer moves by pushes, pops and constants alone and is back
             where it started, and no store but a push may reach the return
-            address; elsewhere, in a routine that calls nothing, nothing
-            writes the link register but a load from the stack); an
+            address; elsewhere, in a routine that calls nothing, no
+            instruction names the link register but a change of the flow,
+            a store of it and a load of it from the stack, nor writes it
+            unnamed (AArch64's pointer authentication), and the stack
+            pointer moves by constants, from the frame pointer and by
+            loads from the stack alone); an
             instruction that may change the flow and that the reader does
             not know (each machine's control pattern) counts as indirect,
             or, where objdump gives its destination, as a branch that is in
@@ -54,6 +58,15 @@ that fails:
   one-loop  it has one loop, the turn, and no other (so the last n mod 8
             passes run in the turn too, entered at the right pass), nor an
             instruction that repeats itself (x86's rep);
+  plain     every instruction outside the turn that the flow reaches is
+            a change of the flow of the clauses above, a nop, or one of
+            the machine's plain instructions (each machine's plain
+            pattern: moves, arithmetic, logic, shifts, comparisons,
+            selects, loads and stores of registers, fences), of operands
+            that are no system register and no priority hint (POWER's or
+            of a register with itself); anything else, a word that objdump
+            shows as data among them, may trap into the kernel or be run by
+            it, and fails; and no branch there carries a static hint;
   others    every instruction in the turn is one of these tokens:
               S  a step: an add or subtract of a register to a register;
               C  a comparison of two registers (cmp; slt on MIPS, into a
@@ -127,7 +140,7 @@ import processors  # noqa: E402
 
 ROUTINE = "_Z14mul_mod_addingiii"  # mul_mod_adding(int, int, int)
 PASSES = 8  # passes per turn
-CLAUSES = ("own", "called", "indirect", "no-call", "loop", "one-loop", "others", "memory", "one-s",
+CLAUSES = ("own", "called", "indirect", "no-call", "loop", "one-loop", "plain", "others", "memory", "one-s",
            "counter", "width", "pass", "turn", "entry", "out")
 
 
@@ -152,6 +165,7 @@ class Instruction:
         self.raw = None  # the bytes, where the machine's reader needs them (x86, POWER, ARM)
         self.shown = None  # the bytes as objdump groups them (ARM: words, halfwords or bytes)
         self.refused = None  # why a branch is in no clause (a static hint; x86's loop and jecxz)
+        self.hinted = False  # a branch with a static hint, which may be against its path
         self.comment = ""  # what objdump wrote after the machine's comment mark
         self.kernel = False  # a system call or a trap, which the reader counts as a call
 
@@ -180,6 +194,23 @@ class Machine:
     # An operand read through the thread pointer: data of the thread's own,
     # which may hold an address of this code.
     thread = None
+    # The machine's plain instructions, which neither trap nor wait nor
+    # leave the program: moves, arithmetic, logic, shifts, comparisons,
+    # selects, loads and stores, fences. Outside the turn nothing else may
+    # run. UNPLAIN: operands that make one of them no plain instruction
+    # (a system register, a priority hint).
+    plain = None
+    unplain = None
+    # The stack pointer and the frame pointer: the stack pointer is moved
+    # by constants, from the frame pointer and by loads from the stack alone.
+    stack = None
+    frame = None
+
+    @classmethod
+    def is_plain(cls, i):
+        """Whether i is a plain instruction of the machine."""
+        return bool(cls.plain and cls.plain.fullmatch(i.mnemonic)) and not (
+            cls.unplain and re.search(cls.unplain, f"{i.mnemonic} {i.operands}"))
 
     @classmethod
     def takes_own_address(cls, i):
@@ -197,26 +228,54 @@ class Machine:
     link = None
     restores = None
 
+    # Instructions that write the link register though no operand names it
+    # (AArch64's pointer authentication).
+    implicit_link = None
+    stores = r"st\w*|push\w*|vst\w*|prfm|s[bhwd]|s[wd][lr]|c\.s[wd](sp)?|fs[wd]"
+
+    @classmethod
+    def named(cls, i):
+        """The registers that i names, a list's and a range's each."""
+        ops = cls.operands_of(i.operands)
+        if re.match(r"lm|stm", i.mnemonic) and cls.register == r"%r\d+" and len(ops) >= 2:
+            # Z: a range of registers, which wraps from 15 to 0.
+            first, last = (int(r) for r in re.findall(r"%r(\d+)", ",".join(ops[:2]))[:2])
+            span = (last - first) % 16
+            return [f"%r{(first + k) % 16}" for k in range(span + 1)] + re.findall(cls.register, ",".join(ops[2:]))
+        return re.findall(cls.register, i.operands)
+
     @classmethod
     def writes_link(cls, i):
-        """Whether i writes the link register, other than by a load from the
-        stack: mul_mod_adding calls nothing, so that the link register holds
-        the caller's address throughout."""
-        if not cls.link or i.kind in ("branch", "jump", "call", "return", "indirect", "nop", "compare"):
+        """Whether i may write the link register: any instruction that names
+        it, but a change of the flow, a store of it, and a load of it from
+        the stack, where the routine saved it. mul_mod_adding calls nothing,
+        so that the link register holds the caller's address throughout."""
+        if not cls.link or i.kind in ("branch", "jump", "call", "return", "indirect", "nop"):
             return False
-        ops = cls.operands_of(i.operands)
-        written = ops[:2] if re.match(r"ldp|lm", i.mnemonic) else ops[:1]
-        if re.match(r"pop|ldm", i.mnemonic):  # ARM: a list of registers
-            written = cls.registers(i.operands)
-        stores = r"st\w*|push\w*|vst\w*|prfm|s[bhwd]|s[wd][lr]|sc|c\.s[wd](sp)?|fs[wd]"
-        if re.fullmatch(stores, i.mnemonic) or re.match(r"cmp|cmn|tst|teq", i.mnemonic) or not written:
+        if cls.implicit_link and re.fullmatch(cls.implicit_link, i.mnemonic):
+            return True
+        if not any(re.fullmatch(cls.link, r) for r in cls.named(i)):
             return False
-        if re.match(r"lm", i.mnemonic) and len(ops) >= 2:  # Z: a range of registers
-            first, last = (int(r) for r in re.findall(r"%r(\d+)", ",".join(ops[:2]))[:2])
-            written = [f"%r{n}" for n in range(first, last + 1)]
-        if not any(re.fullmatch(cls.link, w) for w in written):
+        if re.fullmatch(cls.stores, i.mnemonic):
             return False
         return not (cls.restores and re.search(cls.restores, f"{i.mnemonic} {i.operands}"))
+
+    @classmethod
+    def moves_stack(cls, i):
+        """Whether i writes the stack pointer from anything but the stack
+        pointer itself, a constant, the frame pointer or the stack: a load
+        "from the stack" then reads any address."""
+        if not cls.stack or i.kind != "other" or re.fullmatch(cls.stores, i.mnemonic):
+            return False
+        ops = cls.operands_of(i.operands)
+        if not ops or cls.registers(ops[0]) != [r for r in cls.registers(ops[0]) if re.fullmatch(cls.stack, r)] \
+                or not cls.registers(ops[0]):
+            return False
+        if "(" in ops[0] or "[" in ops[0]:
+            return False  # an address in the stack pointer, no write of it
+        sources = cls.registers(",".join(ops[1:]))
+        return any(not re.fullmatch(cls.stack, r) and not (cls.frame and re.fullmatch(cls.frame, r))
+                   for r in sources)
 
     @classmethod
     def false_returns(cls, code, successors):
@@ -292,6 +351,12 @@ class X86(Machine):
                             r"|umonitor|umwait|tpause|enclu|encls|vmcall|vmmcall|vmfunc|getsec|swapgs|sysexit"
                             r"|sysret|iret|lar|lsl|verr|verw|[rw][dr][fg]sbase|rdrand|rdseed|div|idiv)[bwlq]?")
     thread = r"%[fg]s:"
+    plain = re.compile(r"(mov(abs|sb|sw|sl|zb|zw|s|z)?[bwlq]?|cltq|cltd|cqto|cwtl|cbtw|cwtd|cdqe?|cwde|cqo"
+                       r"|lea|add|adc|sub|sbb|and|or|xor|not|neg|inc|dec|sh[lr]d?|sa[lr]|ro[lr]|rc[lr]|i?mul"
+                       r"|cmp|cmpxchg|test|xchg|xadd|bswap|bt[crs]?|bs[fr]|lzcnt|tzcnt|popcnt|push|pop|leave"
+                       r"|nop)[bwlq]?|set\w+|cmov\w+|sarx|shlx|shrx|rorx|mulx|andn|bextr|blsi|blsr|blsmsk"
+                       r"|bzhi|pdep|pext|endbr(32|64)|[lsm]fence|prefetch\w*|clc|stc|cmc|cld|lahf|sahf")
+    unplain = r"%(?:cr|db|dr|tr)\d+|%[cdefgs]s\b(?!:)"  # control, debug and segment registers
     raw = True  # a nop is told from a reserved hint by its bytes alone
     # The legacy prefixes: lock, repne (bnd), rep, the segments, operand and
     # address size. A REX byte (40 to 4f in 64-bit code) follows them.
@@ -343,6 +408,7 @@ class X86(Machine):
         i.narrow = all(re.fullmatch(r"%(e[a-z]{2}|r\d+d)", r)
                        for r in re.findall(cls.register, i.operands))
         legacy, body = cls.prefixes_of(i.raw)
+        i.hinted = bool(re.search(r",p[tn]$", m))  # objdump's name of a hint prefix on a branch
         # The reserved hints (0f 18 to 0f 1e), which an older objdump may not
         # decode: hints, never a change of the flow, and no nop.
         i.hint = body[:1] == b"\x0f" and len(body) > 1 and 0x18 <= body[1] <= 0x1E
@@ -360,7 +426,7 @@ class X86(Machine):
         elif re.fullmatch(r"j(n?[abceglosz]|n?[abgl]e|p[eo]?|np)", m):
             i.kind, i.flags = "branch", True
             if set(legacy) & {0x2E, 0x3E}:
-                i.refused = "carries a static hint (a 2e or 3e prefix)"
+                i.refused, i.hinted = "carries a static hint (a 2e or 3e prefix)", True
         elif re.fullmatch(r"j[er]?cxz|loop[nz]?[ez]?", m):
             # A branch on the counter's register, which loop steps too: a
             # branch of the flow, so that a loop of it is seen, but of no
@@ -485,7 +551,15 @@ class AArch64(Machine):
     privileged = re.compile(r"mrs|msr|sysl?|wfet?|wfit?|dc|ic|tlbi|at|cfp|dvp|cpp|smstart|smstop|rdvl|addvl|addpl"
                             r"|cnt[bhwd]|ptrue|whilel[ot]|tstart|tcommit|tcancel|ttest")
     link = r"[xw]30|lr"
-    restores = r"^ld\w* .*\[sp\b"
+    implicit_link = r"pac\w*|aut\w*|xpac\w*"
+    restores = r"^ldp? [^[]*\[sp\b"
+    plain = re.compile(r"mov[knz]?|adds?|subs?|adcs?|sbcs?|negs?|ngcs?|ands?|orr|orn|eor|eon|bics?|mvn|lsl|lsr"
+                       r"|asr|ror|[su]bfx|[su]bfiz|bfi|bfxil|bfc|[su]?bfm|extr|[su]xt[bhw]|mul|madd|msub|mneg"
+                       r"|[su]mull|[su]mulh|[su]maddl|[su]msubl|[su]mnegl|[su]div|cmp|cmn|tst|ccmp|ccmn|csel|csinc"
+                       r"|csinv|csneg|csetm?|cinc|cinv|cneg|clz|cls|rbit|rev(16|32)?|ldr[bh]?|ldrs[bhw]|ldur[bh]?"
+                       r"|ldurs[bhw]|ldp|ldpsw|str[bh]?|stur[bh]?|stp|nop|bti|dmb|dsb|isb|prfu?m|adrp?")
+    stack = r"w?sp"
+    frame = r"[xw]29"
     zero = ("zr",)
     relative = ("adr", "adrp")
 
@@ -541,7 +615,17 @@ class Arm(Machine):
                             r"|vmrs|vmsr|swpb?)(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?(\.[nw])?")
 
     link = r"lr|r14"
-    restores = r"^(pop\w*|ldm\w* sp!?,|ldr\w* (lr|r14),\[sp\b)"
+    restores = r"^(pop\w*|ldm\w*(\.w)? sp!?,|ldr\w*(\.w)? (lr|r14),\[sp\b)"
+    plain = re.compile(r"(mov|movw|movt|mvn|neg|add|adc|sub|sbc|rsb|rsc|and|orr|orn|eor|bic|lsl|lsr|asr|ror|rrx"
+                       r"|mul|mla|mls|[su]mull|[su]mlal|[su]div|cmp|cmn|tst|teq|ldr(b|h|sb|sh|d)?|str(b|h|d)?"
+                       r"|ldm(ia|ib|da|db|fd|ed|fa|ea)?|stm(ia|ib|da|db|fd|ed|fa|ea)?|push|pop|[su]xta?[bh]"
+                       r"|ubfx|sbfx|bfi|bfc|clz|rev(16|sh)?|rbit|it[te]{0,3}|nop|dmb|dsb|isb|pldw?|adr|sel"
+                       r"|[su]sat|mrs|msr|yield)s?(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?s?(\.[nw])?")
+    # Of the status registers, the program's own flags alone (APSR, or
+    # CPSR's flags).
+    unplain = r"^(mrs|msr)\w* (?!.*\b(APSR|CPSR|apsr|cpsr)(_(nzcvq?|f|g|nzcvqg))?\b)|SPSR|spsr|\w+_(usr|fiq|irq|svc|abt|und|mon|hyp)\b|^(mrs|msr)\w* .*(CPSR|cpsr)_[a-z]*[csx]"
+    stack = r"sp|r13"
+    frame = r"r7|r11|fp"
 
     @classmethod
     def runs_in_kernel(cls, i):
@@ -588,14 +672,15 @@ class Arm(Machine):
             i.kind, i.reads = "branch", tuple(cls.registers(ops[0]))
         elif re.fullmatch(rf"bx{cls.conditions}?", base) and i.operands == "lr":
             i.kind, i.conditional = "return", base != "bx"
-        elif re.fullmatch(rf"pop{cls.conditions}?", base) and "pc" in i.operands:
+        elif re.fullmatch(rf"pop{cls.conditions}?", base) and "pc" in i.operands and "^" not in i.operands:
             i.kind, i.conditional = "return", base != "pop"
         elif re.match(r"(ldm|pop)", base) and "pc" in cls.registers(i.operands):
             # pc loaded from the stack as a pop does (ldm, ldmia, ldmfd) is a
             # return, conditional where it carries a condition; from anywhere
             # else, or in another order, a jump to what was stored there.
+            # With ^ it also restores the state of an exception: no return.
             popped = re.fullmatch(rf"ldm(?:ia|fd)?({cls.conditions})?", base)
-            i.kind = "return" if popped and ops and ops[0] == "sp!" else "indirect"
+            i.kind = "return" if popped and ops and ops[0] == "sp!" and "^" not in i.operands else "indirect"
             i.conditional = bool(popped and popped.group(1))
         elif re.fullmatch(rf"blx{cls.conditions}?", base) and not cls.registers(i.operands):
             i.kind = "call"  # to a label, in the other instruction set
@@ -628,6 +713,15 @@ class RiscV64(Machine):
     thread = r"\b(?:tp|gp)\b"
     link = r"ra"
     restores = r"^(c\.)?l[dw](sp)? ra,.*\(sp\)|^c\.l[dw]sp ra,"
+    plain = re.compile(r"add|addw|addi|addiw|sub|subw|neg|negw|and|andi|or|ori|xor|xori|not|sll|sllw|slli|slliw"
+                       r"|srl|srlw|srli|srliw|sra|sraw|srai|sraiw|slt|sltu|slti|sltiu|seqz|snez|sltz|sgtz|lui|li"
+                       r"|mv|sext\.[bhw]|zext\.[bhw]|mul|mulw|mulh|mulhu|mulhsu|div|divu|divw|divuw|rem|remu"
+                       r"|remw|remuw|l[bhw]u?|ld|s[bhwd]|nop|fence|fence\.tso|sh[123]add(\.uw)?|add\.uw"
+                       r"|slli\.uw|andn|orn|xnor|minu?|maxu?|rolw?|rori?w?|rev8|orc\.b|clzw?|ctzw?|cpopw?"
+                       r"|b(set|clr|inv|ext)i?|czero\.(eqz|nez)|c\.(add|addw|addi|addiw|addi16sp|addi4spn|sub"
+                       r"|subw|and|andi|or|xor|mv|li|lui|slli|srli|srai|l[wd]|l[wd]sp|s[wd]|s[wd]sp|nop)")
+    stack = r"sp"
+    frame = r"s0|fp"
     zero = ("zero",)
     addressing = ("addi", "add")
     relative = ("auipc", "lla", "la")
@@ -673,6 +767,17 @@ class LoongArch64(Machine):
     traps = ("break", "dbcl")
     privileged = re.compile(r"csr\w*|iocsr\w*|cpucfg|rdtime\w*|idle|ertn|cacop|tlb\w*|ldpte|lddir")
     thread = r"\$(?:tp|r2)\b"
+    link = r"\$(?:ra|r1)"
+    restores = r"^ld\.[dw] \$(?:ra|r1),\$(?:sp|r3),"
+    stores = r"st\.\w+|stptr\.\w+|stx\.\w+"
+    plain = re.compile(r"add\.[wd]|addi\.[wd]|addu16i\.d|sub\.[wd]|alsl\.\w+|lu12i\.w|lu32i\.d|lu52i\.d|and"
+                       r"|andi|or|ori|xor|xori|nor|andn|orn|(sll|srl|sra|rotr)i?\.[wd]|slti?|sltui?|mul\.\w+"
+                       r"|mulh\.\w+|mulw\.\w+|div\.\w+|mod\.\w+|ext\.w\.[bh]|bstrins\.\w+|bstrpick\.\w+"
+                       r"|maskeqz|masknez|ld\.\w+|st\.\w+|ldptr\.\w+|stptr\.\w+|ldx\.\w+|stx\.\w+|move"
+                       r"|li\.[wd]|nop|dbar|ibar|clz\.\w+|ctz\.\w+|clo\.\w+|cto\.\w+|revb\.\w+"
+                       r"|bytepick\.\w+|sext\.w|preld")
+    stack = r"\$(?:sp|r3)"
+    frame = r"\$(?:fp|s9|r22)"
     zero = ("$zero", "$r0")
     relative = ("pcaddi", "pcaddu12i", "pcaddu18i", "pcalau12i", "la.local", "la.pcrel", "la.global", "la")
 
@@ -728,6 +833,16 @@ class Power(Machine):
                             r"|mfsprg\d?|mtsprg\d?|mfsrr[01]|mtsrr[01]|mfdar|mfdsisr|m[ft](?:ppr|tar|vrsave|udscr|amr"
                             r"|dscr|bhrb\w*|fscr|tfhar|tfiar|texasr\w*|ebb\w+|bescr\w*|sier|siar|sdar|mmcr\w*|pmc\d)|darn")
     thread = r"\br13\b"
+    plain = re.compile(r"(add\w*|subf\w*|sub\w*|neg\w*|and|andc|andi|andis|or|orc|ori|oris|xor|xori|xoris|nand"
+                       r"|nor|eqv|not|exts[bhw]\w*|s[lr][dw]i?|sra[dw]i?|rl\w+|rot\w+|clr\w+|ins\w+|ext[lr][dw]i"
+                       r"|mul\w*|div\w*|mod\w*|cmp\w*|li|lis|la|mr|nop|l[bhw]zu?x?|lh[ab]u?x?|lwax?|ldu?x?"
+                       r"|st[bhwd]u?x?|isel\w*|cntlz[dw]|cnttz[dw]|popcnt[bdw]|sync|lwsync|hwsync|isync|eieio"
+                       r"|mflr|mfcr|mfocrf|mtcrf|mtocrf|cr\w+|mtctr|mfctr)\.?")
+    # or RX,RX,RX (mr RX,RX) of these registers is a priority hint, which
+    # the hypervisor acts on.
+    unplain = r"^(mr\.? (r?\d+),\2|or\.? (r?\d+),\3,\3)$"
+    stack = r"r1"
+    frame = r"r31"
 
     @classmethod
     def writes_link(cls, i):
@@ -740,12 +855,12 @@ class Power(Machine):
     def read(cls, i):
         m, ops = i.mnemonic, cls.operands_of(i.operands)
         if m[-1:] in ("+", "-"):
-            i.refused = "carries a static hint, which may be against its path"
+            i.refused, i.hinted = "carries a static hint, which may be against its path", True
         word = int.from_bytes(i.raw, "little") if i.raw and len(i.raw) == 4 else None
         if word is not None and word >> 26 == 16 and (word >> 21) & 31 not in (4, 12, 16, 18):
             # bc: BO 4 and 12 branch on a bit of the condition register,
             # 16 and 18 on the count; any other BO holds hint bits.
-            i.refused = f"carries a static hint (BO {(word >> 21) & 31})"
+            i.refused, i.hinted = f"carries a static hint (BO {(word >> 21) & 31})", True
         m = m.rstrip("+-")
         i.memory = "(" in i.operands
         field0 = not re.match(r"cr[1-7]", i.operands)
@@ -801,6 +916,19 @@ class Z(Machine):
                             r"|lat|lgat|lfhat|llgfat|llgtat|ear|sar|lam|lamy|stam|stamy|cpya|ectg|diag|stfle|ecag|stidp")
     link = r"%r14"
     restores = r"^lmg?y? .*\(%r15\)|^lg? %r14,.*\(%r15\)"
+    plain = re.compile(r"a|ar|ag|agr|ark|agrk|ah|ahi|ahik|aghi|aghik|agf|agfr|afi|agfi|al|alr|alg|algr|alrk|algrk"
+                       r"|algf|algfr|alfi|algfi|alc|alcr|alcg|alcgr|s|sr|sg|sgr|srk|sgrk|sgf|sgfr|sl|slr|slg|slgr"
+                       r"|slrk|slgrk|slgf|slgfr|slfi|slgfi|slb|slbr|slbg|slbgr|l|lg|ly|lh|lhy|lgh|lb|lgb|llc|llgc"
+                       r"|llh|llgh|llgf|lgf|lr|lgr|lgfr|llgfr|lhr|lghr|lbr|lgbr|llcr|llgcr|llhr|llghr|lhi|lghi|lgfi"
+                       r"|llil[fhl]|llih[fhl]|iil[fhl]|iih[fhl]|la|lay|lt|ltg|ltr|ltgr|ltgfr|lcr|lcgr|lcgfr|lpr|lpgr"
+                       r"|lpgfr|lnr|lngr|lngfr|st|sty|stg|sth|sthy|stc|stcy|stm|stmy|stmg|lm|lmy|lmg|c|cg|cy|cr"
+                       r"|cgr|cgfr|cl|clg|clr|clgr|clgfr|chi|cghi|cfi|cgfi|clfi|clgfi|n|ng|nr|ngr|nrk|ngrk"
+                       r"|nil[fhl]|nih[fhl]|o|og|or|ogr|ork|ogrk|oil[fhl]|oih[fhl]|x|xg|xr|xgr|xrk|xgrk|xilf|xihf"
+                       r"|sllg?k?|srlg?k?|srag?k?|slag?k?|rllg?|risbgn?|risbhg|risblg|rnsbg|rosbg|rxsbg|ms|msr|msg"
+                       r"|msgr|msgf|msgfr|msfi|msgfi|mhi|mghi|loc\w*|stoc\w*|nopr?|flogr|popcnt|lrvg?r?|strvg?"
+                       r"|ldgr|lgdr|ipm")
+    stack = r"%r15"
+    frame = r"%r11"
     # larl, and the loads, stores and comparisons relative to the
     # instruction's own address.
     relative = ("larl", "lrl", "lgrl", "lgfrl", "llgfrl", "lhrl", "lghrl", "llhrl", "llghrl", "strl", "stgrl",
@@ -880,6 +1008,13 @@ class Mips(Machine):
     thread = r"\$(?:k0|k1|26|27)\b"
     link = r"\$?(?:ra|31)"
     restores = r"^l[dw] \$?(?:ra|31),.*\(\$?(?:sp|29)\)"
+    plain = re.compile(r"addu?|addiu?|daddu?|daddiu?|subu?|dsubu?|negu?|dnegu?|and|andi|or|ori|xor|xori|nor|not|lui"
+                       r"|d?li|move|sll|srl|sra|sllv|srlv|srav|dsll(32|v)?|dsrl(32|v)?|dsra(32|v)?|slti?u?|mul|muh"
+                       r"|mulu|muhu|d?multu?|dmul|maddu?|msubu?|mf(hi|lo)|mt(hi|lo)|l[bh]u?|lwu?|ld|lw[lr]|ld[lr]"
+                       r"|s[bhwd]|sw[lr]|sd[lr]|nop|movn|movz|seb|seh|wsbh|dsbh|dshd|d?ext[mu]?|d?ins[mu]?"
+                       r"|d?rotrv?|drotr32|d?cl[zo]|sync|pref|seleqz|selnez")
+    stack = r"\$?(?:sp|29)"
+    frame = r"\$?(?:fp|s8|30)"
     zero = ("zero",)
 
     @classmethod
@@ -1206,6 +1341,10 @@ def check(arch, found):
     links = [] if any(i.kind == "call" for i in code) else [i for i in code if arch.writes_link(i)]
     if links:
         return [("indirect", f"{i} writes the link register, through which a return then jumps") for i in links], 0
+    moved = [i for i in code if arch.moves_stack(i)]
+    if moved:
+        return [("indirect", f"{i} moves the stack pointer to another address, from which a return's "
+                 "address is then loaded") for i in moved], 0
     threads = [i for i in code if arch.thread and i.kind != "nop" and re.search(arch.thread, i.operands)]
     if threads:
         return [("indirect", f"{i} reads through the thread pointer, data that may hold an address of "
@@ -1227,6 +1366,15 @@ def check(arch, found):
         return [("one-loop", f"{len(parts)} loops, from "
                  + ", ".join(f"{code[min(p)].address:x}" for p in parts))], 0
     (turn,) = parts
+    # Outside the turn, what the flow reaches: the way in and the way out.
+    outside = [code[k] for k in sorted(reached) if k not in turn]
+    unplain = [i for i in outside if i.kind == "other" and not arch.is_plain(i)]
+    if unplain:
+        return [("plain", f"{i} is no plain instruction of {arch.name}: it may trap into the kernel, or the "
+                 "kernel or a hypervisor may run it") for i in unplain], 0
+    hinted = [i for i in outside if i.hinted]
+    if hinted:
+        return [("plain", f"{i} carries a static hint, which may be against its path") for i in hinted], 0
     failures, s = tokens(arch, code, turn)
     if failures:
         return failures, 0
