@@ -623,7 +623,8 @@ class Arm(Machine):
                        r"|[su]sat|mrs|msr|yield)s?(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?s?(\.[nw])?")
     # Of the status registers, the program's own flags alone (APSR, or
     # CPSR's flags).
-    unplain = r"^(mrs|msr)\w* (?!.*\b(APSR|CPSR|apsr|cpsr)(_(nzcvq?|f|g|nzcvqg))?\b)|SPSR|spsr|\w+_(usr|fiq|irq|svc|abt|und|mon|hyp)\b|^(mrs|msr)\w* .*(CPSR|cpsr)_[a-z]*[csx]"
+    unplain = (r"^(mrs|msr)\w* (?!.*\b(APSR|CPSR|apsr|cpsr)(_(nzcvq?|f|g|nzcvqg))?\b)|SPSR|spsr"
+               r"|\w+_(usr|fiq|irq|svc|abt|und|mon|hyp)\b|^(mrs|msr)\w* .*(CPSR|cpsr)_[a-z]*[csx]")
     stack = r"sp|r13"
     frame = r"r7|r11|fp"
 
@@ -761,7 +762,8 @@ class LoongArch64(Machine):
     passes = "loongarch64"
     register = r"\$(?:zero|ra|tp|sp|fp|u0|a[0-7]|t[0-8]|s[0-8]|r\d+)\b"
     comment = None
-    control = re.compile(r"(b|bl|beq|bne|blt|bge|bltu|bgeu|bgt|ble|bgtu|bleu|beqz|bnez|bceqz|bcnez|jr|jirl|ret"
+    control = re.compile(r"(b|bl|beq|bne|blt|bge|bltu|bgeu|bgt|ble|bgtu|bleu|b(eq|ne|lt|ge|gt|le)z|bceqz|bcnez|jr"
+                         r"|jirl|ret"
                          r"|syscall|ertn|idle)$")
     system_calls = ("syscall",)
     traps = ("break", "dbcl")
@@ -797,7 +799,7 @@ class LoongArch64(Machine):
             i.kind = "call"
         elif re.fullmatch(r"b(eq|ne|lt|ge|ltu|geu|gt|le|gtu|leu)", m) and len(ops) == 3:
             i.kind, i.reads = "branch", tuple(cls.registers(",".join(ops[:2])))
-        elif re.fullmatch(r"b(eq|ne)z", m) and len(ops) == 2:
+        elif re.fullmatch(r"b(eq|ne|lt|ge|gt|le)z", m) and len(ops) == 2:  # GNU objdump's blez, bgtz ...
             i.kind, i.reads = "branch", tuple(cls.registers(ops[0])) + ("zero",)
         elif m == "ret" and not ops:
             i.kind = "return"
