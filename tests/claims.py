@@ -175,14 +175,17 @@ def mulmod_claims(out, text):
          lambda n: None if n == 2 * (m - 1) // m
          else f"a sum of two residues holds {m} at most {2 * (m - 1) // m} times, not {n}"),
         (r"\bat once\b", lambda: None),  # a time, not a count
-        # The factor that the loop adds, and so the other its passes count.
+        # The factor that the loop adds (its first operand), as many times
+        # as the other says.
         (rf"adding the (first|second) factor ({NUMBER}) times",
-         lambda k, n: None if n == (b if k == 1 else a)
-         else f"adding the factor {(a, b)[k - 1]} takes {(b, a)[k - 1]} passes, not {n}"),
-        # The factor that halving takes, and so its calls.
+         lambda k, n: None if (k, n) == (1, b)
+         else f"the adding loop adds the first factor, {a}, {b} times, not the {('first', 'second')[k - 1]} "
+              f"{n} times"),
+        # The factor that halving takes (its first operand), and so its calls.
         (rf"halving the (first|second) factor[^()]*\(({NUMBER}) (?:calls|steps)\)",
-         lambda k, n: None if n == (a, b)[k - 1].bit_length() + 1
-         else f"halving {(a, b)[k - 1]} makes {(a, b)[k - 1].bit_length() + 1} calls, not {n}"),
+         lambda k, n: None if (k, n) == (1, a.bit_length() + 1)
+         else f"mul_mod_halving halves the first factor, {a}, in {a.bit_length() + 1} calls, not the "
+              f"{('first', 'second')[k - 1]} in {n}"),
         # The two results, the product printed twice: the first before the loop.
         (r"[Tt]he (first) result (?:shows|is printed) at once, the (second) after",
          lambda first, second: None if (first, second) == (1, 2) and len(results) == 2
@@ -211,6 +214,9 @@ def powmod_ltr_claims(out, text):
     m = (out.operands("pow_mod_ltr") or (0, 0, 1))[2]
     return power_claims(out, "pow_mod_ltr") + [
         (r"bit that is (1)\b", lambda bit: None),  # what a set bit is
+        # The way it walks the bits, by its name: from the left, the top.
+        (r"\bleast significant\b|\bbottom bit\b",
+         lambda: "pow_mod_ltr walks the exponent's bits from the most significant one down"),
         (rf"fits in ({NUMBER}) bits",
          lambda n: None if n == 32 and (m - 1) ** 2 < 2 ** 31
          else f"{m - 1}^2 does not fit in {n} signed bits"),
@@ -221,6 +227,9 @@ def powmod_rtl_claims(out, text):
     _, exponent, m = out.operands("pow_mod_repeated") or (0, 0, 1)
     result = out.result("pow_mod_rtl")
     return power_claims(out, "pow_mod_rtl") + [
+        # The way it takes the bits, by its name: from the right, the bottom.
+        (r"\bmost significant\b|\btop bit\b",
+         lambda: "pow_mod_rtl takes the exponent's bits from the least significant one up"),
         (rf"by ({NUMBER}) multiplications",
          lambda n: None if n == exponent
          else f"the plain way makes {exponent} multiplications, not {n}"),

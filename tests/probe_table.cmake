@@ -3,15 +3,16 @@
 # Reads the probe table of FILE. Every probe table is written the same way.
 # A row is one line: the file's comment mark ("//" in C and C++, "#"
 # elsewhere), "PROBE", then the row's columns separated by "|": its name,
-# the columns that the caller names, and last what the fault does, in words. A column is trimmed of
-# spaces; "\|" stands for a "|" in it, "\ " for a space at its ends and
-# "\\" for a backslash. A name is lower-case letters, digits, "_" and "-",
-# and no two rows share one.
+# the columns that the caller names, and last what the fault does, in words.
+# A column is trimmed of spaces and tabs; "\|" stands for a "|" in it, "\ "
+# for a space at its ends and "\\" for a backslash. A name is lower-case
+# letters, digits, "_" and "-", and no two rows share one.
 #
-# A line whose comment holds the word PROBE and that is no such row fails
-# the configure, naming its line, and so does a table with no row: no row is
-# lost to a wrapped line or a missing column. A MATCH gives a column the
-# regular expression that each of its values must match.
+# Any other line of FILE that holds the word PROBE fails the configure,
+# naming its line (a row wrapped, in a block comment or after code), and so
+# does a row of too few or too many columns and a table with no row: no row
+# is lost unseen. A MATCH gives a column the regular expression that each
+# of its values must match.
 #
 # Sets PREFIX_names, the names in order, and for each row NAME the
 # variables PREFIX_NAME_COLUMN and PREFIX_NAME_what. A ";" in a column is
@@ -23,6 +24,14 @@ function(probe_table prefix file)
   if(odd)
     message(FATAL_ERROR "probe_table: MATCH takes a column and a regular expression")
   endif()
+  set(match_at 0)
+  while(match_at LESS matches)
+    list(GET table_MATCH ${match_at} matched)
+    if(NOT matched IN_LIST table_COLUMNS)
+      message(FATAL_ERROR "probe_table: MATCH names ${matched}, which is no column of ${file}")
+    endif()
+    math(EXPR match_at "${match_at} + 2")
+  endwhile()
   get_filename_component(path "${file}" ABSOLUTE)
   set(shown "${path}")
   if(PROJECT_SOURCE_DIR)
@@ -34,16 +43,19 @@ function(probe_table prefix file)
   if(path MATCHES "\\.(c|cpp|hpp)$")
     set(mark "//")
   endif()
+  # Each line a list item: the escapes, any other backslash, the file's
+  # semicolons and its brackets held apart as bytes that no text holds.
   string(ASCII 1 backslash)
   string(ASCII 2 bar)
   string(ASCII 3 space)
   string(ASCII 4 semicolon)
   string(ASCII 5 open)
   string(ASCII 6 close)
-  # Each line a list item: the file's own semicolons and brackets held apart.
+  string(ASCII 7 lone)
   string(REPLACE "\\\\" "${backslash}" text "${text}")
   string(REPLACE "\\|" "${bar}" text "${text}")
   string(REPLACE "\\ " "${space}" text "${text}")
+  string(REPLACE "\\" "${lone}" text "${text}")
   string(REPLACE ";" "${semicolon}" text "${text}")
   string(REPLACE "[" "${open}" text "${text}")
   string(REPLACE "]" "${close}" text "${text}")
@@ -54,15 +66,12 @@ function(probe_table prefix file)
   set(number 0)
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")
-    if(NOT line MATCHES "^[ \t]*${mark}(.*)$")
+    if(NOT line MATCHES "(^|[^A-Za-z0-9_])PROBE([^A-Za-z0-9_]|$)")
       continue()
     endif()
-    set(comment "${CMAKE_MATCH_1}")
-    if(NOT comment MATCHES "(^|[^A-Za-z0-9_])PROBE([^A-Za-z0-9_]|$)")
-      continue()
-    endif()
-    if(NOT comment MATCHES "^ +PROBE +(.*)$")
-      message(FATAL_ERROR "${shown}:${number}: PROBE is a row's first word, and this line holds it elsewhere")
+    if(NOT line MATCHES "^[ \t]*${mark} +PROBE +(.*)$")
+      message(FATAL_ERROR "${shown}:${number}: PROBE begins a row, after the comment mark ${mark}, "
+                          "and this line holds it elsewhere")
     endif()
     string(REPLACE "|" ";" columns "${CMAKE_MATCH_1}")
     list(LENGTH columns count)
@@ -71,12 +80,8 @@ function(probe_table prefix file)
       message(FATAL_ERROR "${shown}:${number}: a row has ${count} columns, not ${wanted} "
                           "(name, ${named}, what it does)")
     endif()
-    set(values)
-    foreach(column IN LISTS columns)
-      string(STRIP "${column}" column)
-      list(APPEND values "${column}")
-    endforeach()
-    list(POP_FRONT values name)
+    list(GET columns 0 name)
+    string(STRIP "${name}" name)
     if(NOT name MATCHES "^[a-z0-9_-]+$")
       message(FATAL_ERROR "${shown}:${number}: \"${name}\" is no row's name (lower case, digits, _ and -)")
     endif()
@@ -84,11 +89,15 @@ function(probe_table prefix file)
       message(FATAL_ERROR "${shown}:${number}: a second row named ${name}")
     endif()
     list(APPEND names ${name})
+    set(index 0)
     foreach(column IN LISTS table_COLUMNS ITEMS what)
-      list(POP_FRONT values value)
+      math(EXPR index "${index} + 1")
+      list(GET columns ${index} value)
+      string(STRIP "${value}" value)
       string(REPLACE "${space}" " " value "${value}")
       string(REPLACE "${bar}" "|" value "${value}")
       string(REPLACE "${backslash}" "\\" value "${value}")
+      string(REPLACE "${lone}" "\\" value "${value}")
       string(REPLACE "${semicolon}" "$<SEMICOLON>" value "${value}")
       string(REPLACE "${open}" "[" value "${value}")
       string(REPLACE "${close}" "]" value "${value}")

@@ -89,6 +89,7 @@ ROOT = os.path.join(HERE, "..")
 #   PROBE page-manual-section                | fails    | package/man/page.in      | - | @MAN_TITLE@ 1 | @MAN_TITLE@ 8 | the manual's section
 #   PROBE page-exit-statuses                 | fails    | package/man/page.in      | - | 0, or 1 when | 0, or 2 when | the page's exit statuses
 #   PROBE page-diagnostic-status             | fails    | package/man/page.in      | - | status 1. | status 2. | the diagnostic's status
+#   PROBE page-diagnostic-message            | fails    | package/man/page.in      | - | No space left | No room left | the diagnostic's example
 #   PROBE page-signal-rule-reads             | fails    | package/man/page.in      | \\[u23CE] marks each line end | line end | line end, SIGINT | a signal no rule reads
 #   PROBE linux-readme-result-twice          | fails    | package/README-linux.txt | - | result twice | result once | most programs print twice
 #   PROBE linux-readme-page-program          | fails    | package/README-linux.txt | - | "man mulmod" | "man mulmodx" | a page of no program
@@ -102,6 +103,8 @@ ROOT = os.path.join(HERE, "..")
 #   PROBE statements-text-program-holds      | fails    | package/statements.txt   | - | " ***** " | " **** " | a text a program holds
 #   PROBE programs-calls-count               | fails    | package/programs.txt     | - | (31 calls) | (32 calls) | a count, by claims.py
 #   PROBE programs-factor-added              | fails    | package/programs.txt     | - | adding the first | adding the second | the factor added
+#   PROBE programs-factor-halved             | fails    | package/programs.txt     | - | by halving the first | by halving the second | the factor halved
+#   PROBE programs-bit-order                 | fails    | package/programs.txt     | - | from the most significant | from the least significant | the order of the exponent's bits
 #   PROBE programs-number-word               | fails    | package/programs.txt     | - | ten decimal | nine decimal | a number word
 #   PROBE programs-plain-way-multiplications | fails    | package/programs.txt     | 179 multiplications | 179 | 178 | the plain way's multiplications
 #   PROBE programs-passes-binary-powering    | fails    | package/programs.txt     | Fibonacci numbers: six | six | seven | the passes of binary powering
@@ -231,7 +234,10 @@ def line_of(path, words, offset=0):
     return hits[0] + offset if len(hits) == 1 else None
 
 
-def probe(row, build, programs, emulator, work):
+def probe(row, build, programs, emulator, work, rejected=False):
+    """What is wrong with a row, or None: its change must be failed by its
+    check at its line, or, where the row is REJECTED, must not be. A row out
+    of date, and a check that breaks down, are wrong either way."""
     path, words, old, new = row if len(row) == 4 else (row[0], row[1], row[1], row[2])
     line = line_of(path, words)
     if line is None:
@@ -250,6 +256,12 @@ def probe(row, build, programs, emulator, work):
              if l.startswith("FAIL") and re.search(rf"{re.escape(path)}:{line}\b", l)]
     # A check that breaks down (a traceback) has found nothing, whatever it printed before.
     broke = "Traceback (most recent call last)" in stderr
+    if rejected and not broke and status in (0, 1) and not named:
+        return None
+    if rejected:
+        return (f"{path}:{line} {old!r} made {new!r}: the check ends with {status}"
+                f"{', broken down,' if broke else ''}{', naming that line' if named else ''}, "
+                f"where it must end with 0 or 1 and name another line or none: {stderr.strip()[-300:]}")
     if status != 1 or not named or broke:
         return (f"{path}:{line} {old!r} made {new!r}: the check ends with {status}"
                 f"{', broken down,' if broke else ''} and names "
@@ -283,10 +295,8 @@ def main():
                 with concurrent.futures.ThreadPoolExecutor(3) as pool:
                     problems += [p for p in pool.map(lambda row: program_probe(row, build, programs, work),
                                                      PROGRAM_PROBES) if p]
-        elif kind == "fails":
-            problems += [p for p in [probe(row, build, programs, emulator, work)] if p]
-        elif probe(row, build, programs, emulator, work) is None:
-            problems.append(f"the probe of a row takes {row} as failed at its line")
+        else:
+            problems += [p for p in [probe(row, build, programs, emulator, work, kind == "rejected")] if p]
     label = "text probes" if kind == "stand" else f"text probe {name}"
     for problem in problems:
         print(f"FAIL [{label}]: {problem}", file=sys.stderr)

@@ -384,6 +384,9 @@ SOURCE_RULES = [
     (r"^(\d+), or (\d+) when its output cannot be written\.",
      lambda runs, ok, failed: status_rule(runs, ["eof"], ok) or status_rule(runs, ["full"], failed)),
     (r"exits with\s+status (\d+)\.", lambda runs, status: status_rule(runs, ["full"], status)),
+    # The page's example of the diagnostic: a line that the program writes
+    # when its output is full.
+    (r"^@MAN_PROGRAM@: (.*)$", lambda runs, rest: quoted_rule(runs, ["full"], f"{runs.programs[0]}: {rest}")),
     (r"find their result (twice)", most_twice),
     (r"\"man (\w+)\"", lambda runs, name: None if name in runs.programs else f"man {name}, which is no program"),
     (r"^(\d+)-bit Windows console programs", windows_width),
