@@ -71,6 +71,8 @@ ROOT = os.path.join(HERE, "..")
 #   PROBE builds-cross-presets               | fails    | docs/builds.md           | \| `linux-mipsel` \| | mipsel-linux-gnu | mips-linux-gnu | the cross presets
 #   PROBE builds-releases-processor          | fails    | docs/builds.md           | (riscv64) \| | \| 13 \| | \| 12, 13 \| | the releases of a processor
 #   PROBE builds-byte-order                  | fails    | docs/builds.md           | (s390x, big-endian) | , big-endian) | ) | the byte order
+#   PROBE builds-signal                      | fails    | docs/builds.md           | - | SIGPIPE and SIGXFSZ, which | SIGPIPE and SIGINT, which | a signal in prose
+#   PROBE tests-status                       | fails    | docs/tests.md            | - | SIGPIPE and SIGXFSZ at their defaults | SIGPIPE and SIGXFSZ at their defaults, with status 2 | an exit status in prose
 #   PROBE readme-32-bit-linux                | fails    | README.md                | Clang, 32-bit | 32-bit | 64-bit | the 32-bit Linux build
 #   PROBE readme-marker-misspelt             | fails    | README.md                | <!-- BEGIN passes: | BEGIN passes: | BEGIN passes- | a marker misspelt
 #   PROBE readme-marker-moved                | fails    | README.md                | <!-- BEGIN processors: | <!-- BEGIN | \ <!-- BEGIN | a marker moved
@@ -202,15 +204,16 @@ def program_probe(row, build, programs, work):
 
 def commands(path, root, build, programs, emulator):
     """The checks that read the text at PATH, run on the tree at ROOT:
-    readme.py for README.md, texts.py for the package's texts, and for
-    README.md and docs/builds.md the check of their generated blocks."""
+    readme.py for README.md, texts.py for the package's texts, docs_words.py
+    for the pages of docs/, and for README.md and docs/ the check of the
+    generated blocks."""
     tests = os.path.join(root, "tests")
     generated = ["cmake", f"-DSOURCE_DIR={root}", "-DCHECK=ON", "-P", os.path.join(root, "cmake", "generated-texts.cmake")]
     if path == "README.md":
         return [[sys.executable, os.path.join(tests, "readme.py"), os.path.join(root, path), build, programs]
                 + emulator, generated]
-    if path == "docs/builds.md":
-        return [generated]
+    if path.startswith("docs/"):
+        return [generated, [sys.executable, os.path.join(tests, "docs_words.py"), root]]
     sources = [os.path.join(root, p) for p in ("package/man/page.in", "package/README-linux.txt",
                                                "package/programs.txt")]
     return [[sys.executable, os.path.join(tests, "texts.py"), build, programs] + sources + ["--"] + emulator]
@@ -250,7 +253,7 @@ def probe(row, build, programs, emulator, work, rejected=False):
     root = mirror(work, path, "\n".join(lines))
     # The package's texts are read by texts.py, which names them from the
     # top of the tree.
-    checked = path if path in ("README.md", "docs/builds.md") else "package/man/page.in"
+    checked = path if path == "README.md" or path.startswith("docs/") else "package/man/page.in"
     status, stderr = check(checked, root, build, programs, emulator)
     named = [l for l in stderr.splitlines()
              if l.startswith("FAIL") and re.search(rf"{re.escape(path)}:{line}\b", l)]
