@@ -40,6 +40,9 @@
 //   PROBE link_write         | indirect | aarch64,arm,riscv64,power,s390x,mips             | the link register written
 //   PROBE link_second        | indirect | aarch64,arm,s390x,mips                           | the link register as a second destination
 //   PROBE stack_move         | indirect | aarch64,arm,riscv64,power,s390x,mips             | the stack pointer set from another register
+//   PROBE negative_stack     | indirect | x86                                              | the return address overwritten under a negative constant
+//   PROBE stack_absolute     | indirect | aarch64,riscv64,power,s390x,mips                 | the stack pointer set to a constant
+//   PROBE frame_move         | indirect | aarch64,arm,riscv64,power,s390x,mips             | the frame pointer set from another register, then sp
 //   PROBE unread_jump        | indirect | x86,aarch64                                      | a jump the reader does not know (lret)
 //   PROBE own_address        | indirect | x86:64,aarch64,riscv64,s390x                     | an address of its own code
 //   PROBE unread_back_edge   | one-loop | aarch64,power,s390x                              | a loop by a branch of no clause
@@ -49,6 +52,15 @@
 //   PROBE repeated           | one-loop | x86                                              | a rep string instruction before the turn
 //   PROBE unplain            | plain    | x86,aarch64,arm,riscv64,power,s390x,mips         | an instruction that is no plain one, before the turn
 //   PROBE hinted_outside     | plain    | x86,power                                        | a branch with a static hint, before the turn
+//   PROBE consistent_branch  | plain    | aarch64                                          | a branch with a hint (bc.eq), before the turn
+//   PROBE unknown_flow       | plain    | s390x,mips                                       | a branch the reader does not know (bprp, beql), before the turn
+//   PROBE sve                | plain    | aarch64                                          | an SVE register written, before the turn
+//   PROBE shadow_stack       | plain    | x86                                              | setssbsy, before the turn
+//   PROBE reserved_outside   | plain    | x86                                              | a reserved hint that objdump shows as a nop, before the turn
+//   PROBE pause_outside      | plain    | x86,aarch64,arm,riscv64,power,mips               | pause or yield, before the turn
+//   PROBE trapping_add       | plain    | mips                                             | an add that traps on overflow, before the turn
+//   PROBE zero_write         | plain    | riscv64                                          | a write of the zero register (a hint), before the turn
+//   PROBE stack_writeback    | plain    | power                                            | the stack pointer moved by a register (ldux)
 //   PROBE other_write        | others   | all                                              | a move of a into another register
 //   PROBE select             | others   | all                                              | a select (cmov, csel, it, czero, isel, locr, movn)
 //   PROBE carry              | others   | x86,aarch64,arm                                  | an add with carry into s
@@ -181,6 +193,15 @@ namespace shipped {
 #define P_UNPLAIN "mov %%cr0, %[t]\n\t"
 #endif
 #define P_HINTED_OUTSIDE ".byte 0x3e\n\tjge 7f\n7:\n\t"
+#define P_SHADOW_STACK ".byte 0xf3, 0x0f, 0x01, 0xe8\n\t"  // setssbsy, the kernel's alone
+#define P_RESERVED_OUTSIDE ".byte 0x0f, 0x19, 0xc0\n\t"    // a reserved hint, shown as nop
+#if defined(__x86_64__)
+#define P_NEGATIVE_STACK \
+  "sub $-16, %%rsp\n\tpush %%rax\n\tpush %%rdx\n\tadd $-16, %%rsp\n\tpop %%rcx\n\tpop %%rcx\n\t"
+#else
+#define P_NEGATIVE_STACK \
+  "sub $-16, %%esp\n\tpush %%eax\n\tpush %%edx\n\tadd $-16, %%esp\n\tpop %%ecx\n\tpop %%ecx\n\t"
+#endif
 #define P_PREFIXED_CALL ".byte 0x65, 0x0f, 0x05\n\t"      // gs syscall
 #define P_TIMED_WAIT ".byte 0x0f, 0x01, 0xfb\n\t"         // mwaitx
 #define P_SEGMENT_NOP ".byte 0x64, 0x0f, 0x1f, 0x00\n\t"  // nopl %fs:(%rax)
@@ -250,6 +271,10 @@ namespace shipped {
 #define P_UNPLAIN ".inst 0xb8200041\n\t"  // ldadd w0, w1, [x2], an atomic
 #define P_LINK_SECOND "ldnp x9, x30, [%x[t]]\n\t"
 #define P_STACK_MOVE "mov sp, %x[t]\n\t"
+#define P_CONSISTENT ".arch_extension hbc\n\tbc.eq 7f\n7:\n\t"
+#define P_SVE ".arch_extension sve\n\tmov z0.d, %x[t]\n\t"
+#define P_STACK_ABSOLUTE "mov sp, #4096\n\t"
+#define P_FRAME_MOVE "mov x29, %x[t]\n\tmov sp, x29\n\t"
 #define P_CMP_T "cmp %w[s], %w[t]\n\t"
 #elif defined(MULMOD_ASM_ARM)
 #define P_SYSCALL "svc #0\n\t"
@@ -297,6 +322,7 @@ namespace shipped {
 #define P_UNPLAIN "mrs %[t], SPSR\n\t"
 #define P_LINK_SECOND "umull %[t], lr, %[t], %[t]\n\t"
 #define P_STACK_MOVE "mov sp, %[t]\n\t"
+#define P_FRAME_MOVE "mov r11, %[t]\n\tmov sp, r11\n\t"
 #if defined(__thumb__)
 #define P_PC_WRITE "subs pc, lr, #0\n\t"
 #define P_RESERVED_HINT ".inst.n 0xbf60\n\t"                          // hint #6
@@ -350,6 +376,9 @@ namespace shipped {
 #define P_LINK_WRITE "mv ra, ra\n\t"
 #define P_UNPLAIN "lr.w %[t], (sp)\n\t"  // a load-reserved
 #define P_STACK_MOVE "mv sp, %[t]\n\t"
+#define P_ZERO_WRITE "add zero, zero, %[t]\n\t"  // a hint
+#define P_STACK_ABSOLUTE "li sp, 4096\n\t"
+#define P_FRAME_MOVE "mv s0, %[t]\n\tmv sp, s0\n\t"
 #define P_THREAD_READ "lw %[t], 0(tp)\n\t"
 #elif defined(MULMOD_ASM_LOONGARCH64)
 #define P_START ""
@@ -431,6 +460,9 @@ namespace shipped {
 #define P_UNPLAIN "or 1, 1, 1\n\t"  // a priority hint (mr r1, r1)
 #define P_HINTED_OUTSIDE "bgt- 7f\n7:\n\t"
 #define P_STACK_MOVE "mr 1, %[t]\n\t"
+#define P_STACK_WRITEBACK "ldux %[t], 1, %[t]\n\t"  // r1 moved by a register
+#define P_STACK_ABSOLUTE "li 1, 4096\n\t"
+#define P_FRAME_MOVE "mr 31, %[t]\n\tmr 1, 31\n\t"
 #define P_THREAD_READ "lwz %[t], 0(13)\n\t"
 #define P_CMP_T "cmpw %[s], %[t]\n\t"
 #elif defined(MULMOD_ASM_S390X)
@@ -475,6 +507,9 @@ namespace shipped {
 #define P_UNPLAIN "stck 0(%%r15)\n\t"                  // the clock, read
 #define P_LINK_SECOND "lmg %%r15, %%r14, 0(%%r1)\n\t"  // a range that wraps to r14
 #define P_STACK_MOVE "lgr %%r15, %[t]\n\t"
+#define P_UNKNOWN_FLOW ".machine push\n\t.machine zEC12\n\tbprp 0, 7f, 7f\n7:\n\t.machine pop\n\t"
+#define P_STACK_ABSOLUTE "lghi %%r15, 4096\n\t"
+#define P_FRAME_MOVE "lgr %%r11, %[t]\n\tlgr %%r15, %%r11\n\t"
 #define P_CMP_T "cr %[s], %[t]\n\t"
 #elif defined(MULMOD_ASM_MIPS)  // with its delay slots filled by nops
 #define P_SYSCALL "syscall\n\t"
@@ -525,6 +560,11 @@ namespace shipped {
 #define P_UNPLAIN "ssnop\n\t"
 #define P_LINK_SECOND "sc $ra, 0($sp)\n\t"  // which writes its flag into ra
 #define P_STACK_MOVE "move $sp, %[t]\n\t"
+#define P_UNKNOWN_FLOW \
+  ".set push\n\t.set noreorder\n\tbeql %[t], %[t], 7f\n\tnop\n7:\n\t.set pop\n\t"
+#define P_TRAPPING_ADD "add %[t], %[t], %[t]\n\t"  // which traps on overflow
+#define P_STACK_ABSOLUTE "li $sp, 4096\n\t"
+#define P_FRAME_MOVE "move $fp, %[t]\n\tmove $sp, $fp\n\t"
 #define P_CMP_T "slt %[f], %[s], %[t]\n\t"
 #endif
 
@@ -647,6 +687,42 @@ namespace shipped {
 #elif defined(PROBE_link_write)
 #undef PROBE_BEFORE
 #define PROBE_BEFORE P_LINK_WRITE
+#elif defined(PROBE_consistent_branch)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_CONSISTENT
+#elif defined(PROBE_unknown_flow)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_UNKNOWN_FLOW
+#elif defined(PROBE_sve)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_SVE
+#elif defined(PROBE_shadow_stack)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_SHADOW_STACK
+#elif defined(PROBE_reserved_outside)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_RESERVED_OUTSIDE
+#elif defined(PROBE_pause_outside)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_PAUSE
+#elif defined(PROBE_trapping_add)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_TRAPPING_ADD
+#elif defined(PROBE_zero_write)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_ZERO_WRITE
+#elif defined(PROBE_stack_writeback)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_STACK_WRITEBACK
+#elif defined(PROBE_negative_stack)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_NEGATIVE_STACK
+#elif defined(PROBE_stack_absolute)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_STACK_ABSOLUTE
+#elif defined(PROBE_frame_move)
+#undef PROBE_BEFORE
+#define PROBE_BEFORE P_FRAME_MOVE
 #elif defined(PROBE_unplain)
 #undef PROBE_BEFORE
 #define PROBE_BEFORE P_UNPLAIN

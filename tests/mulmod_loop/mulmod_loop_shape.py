@@ -33,8 +33,9 @@ that fails:
             instruction names the link register but a change of the flow,
             a store of it and a load of it from the stack, nor writes it
             unnamed (AArch64's pointer authentication), and the stack
-            pointer moves by constants, from the frame pointer and by
-            loads from the stack alone); an
+            pointer moves by constants added to it, from the frame pointer
+            and by loads from the stack alone, and so does the frame
+            pointer where the stack pointer is set from it); an
             instruction that may change the flow and that the reader does
             not know (each machine's control pattern) counts as indirect,
             or, where objdump gives its destination, as a branch that is in
@@ -59,14 +60,16 @@ that fails:
             passes run in the turn too, entered at the right pass), nor an
             instruction that repeats itself (x86's rep);
   plain     every instruction outside the turn that the flow reaches is
-            a change of the flow of the clauses above, a nop, or one of
-            the machine's plain instructions (each machine's plain
-            pattern: moves, arithmetic, logic, shifts, comparisons,
-            selects, loads and stores of registers, fences), of operands
-            that are no system register and no priority hint (POWER's or
-            of a register with itself); anything else, a word that objdump
-            shows as data among them, may trap into the kernel or be run by
-            it, and fails; and no branch there carries a static hint;
+            a change of the flow that the reader knows, the machine's own
+            nop, or one of the machine's plain instructions (each machine's
+            plain pattern: moves, arithmetic that does not trap, logic,
+            shifts, comparisons, selects, loads and stores of registers,
+            fences), of operands that are no system, vector or predicate
+            register, no hint (POWER's or of a register with itself,
+            RISC-V's writes of zero) and no base written back by a
+            register; anything else, a word that objdump shows as data
+            among them, may trap into the kernel or be run by it, and
+            fails; and no branch there carries a static hint;
   others    every instruction in the turn is one of these tokens:
               S  a step: an add or subtract of a register to a register;
               C  a comparison of two registers (cmp; slt on MIPS, into a
@@ -166,6 +169,7 @@ class Instruction:
         self.shown = None  # the bytes as objdump groups them (ARM: words, halfwords or bytes)
         self.refused = None  # why a branch is in no clause (a static hint; x86's loop and jecxz)
         self.hinted = False  # a branch with a static hint, which may be against its path
+        self.unknown = False  # a change of the flow that the reader does not know, with a destination
         self.comment = ""  # what objdump wrote after the machine's comment mark
         self.kernel = False  # a system call or a trap, which the reader counts as a call
 
@@ -260,22 +264,42 @@ class Machine:
             return False
         return not (cls.restores and re.search(cls.restores, f"{i.mnemonic} {i.operands}"))
 
+    # The loads and stores of many registers, whose first operand is their
+    # base (ARM's ldm and stm, and pop and push).
+    multiple = None
+    adds_constant = r"(add|sub)\w*(\.[wn])?|ag?hik?|ag?fi|alg?fi|slg?fi"
+
     @classmethod
-    def moves_stack(cls, i):
-        """Whether i writes the stack pointer from anything but the stack
-        pointer itself, a constant, the frame pointer or the stack: a load
-        "from the stack" then reads any address."""
-        if not cls.stack or i.kind != "other" or re.fullmatch(cls.stores, i.mnemonic):
+    def moves_stack(cls, i, framed=False):
+        """Whether i writes the stack pointer (and, where FRAMED, the frame
+        pointer) other than from one of them, by a constant or by a load
+        from the stack: a load "from the stack" then reads any address. A
+        write by an instruction's base update (ARM's !, POWER's update
+        forms) moves by its constant."""
+        if not cls.stack or i.kind != "other":
             return False
+        pointer = rf"(?:{cls.stack})" + (rf"|(?:{cls.frame})" if cls.frame else "")
+        written_pointer = pointer if framed else rf"(?:{cls.stack})"
         ops = cls.operands_of(i.operands)
-        if not ops or cls.registers(ops[0]) != [r for r in cls.registers(ops[0]) if re.fullmatch(cls.stack, r)] \
-                or not cls.registers(ops[0]):
+        if cls.multiple and re.fullmatch(cls.multiple, i.mnemonic):
+            # A register list that loads either pointer from memory.
+            listed = re.findall(cls.register, i.operands[i.operands.find("{"):])
+            loads = not re.match(r"st|push", i.mnemonic)
+            return loads and any(re.fullmatch(written_pointer, r) for r in listed)
+        if not ops or re.fullmatch(cls.stores, i.mnemonic):
             return False
-        if "(" in ops[0] or "[" in ops[0]:
-            return False  # an address in the stack pointer, no write of it
-        sources = cls.registers(",".join(ops[1:]))
-        return any(not re.fullmatch(cls.stack, r) and not (cls.frame and re.fullmatch(cls.frame, r))
-                   for r in sources)
+        written = re.findall(cls.register, ops[0])
+        if len(written) != 1 or not re.fullmatch(written_pointer, written[0]) or "(" in ops[0] or "[" in ops[0]:
+            return False
+        rest = ",".join(ops[1:])
+        address = re.findall(r"[\[(][^\])]*[\])]", rest)
+        if address:  # a load: from where its address points
+            sources = [r for part in address for r in re.findall(cls.register, part)]
+        else:
+            sources = re.findall(cls.register, rest)
+            if not sources and re.fullmatch(cls.adds_constant, i.mnemonic):
+                sources = written  # an add of a constant in two operands (Thumb's adds r7, #8, Z's aghi)
+        return not sources or any(not re.fullmatch(pointer, r) for r in sources)
 
     @classmethod
     def false_returns(cls, code, successors):
@@ -354,7 +378,8 @@ class X86(Machine):
     plain = re.compile(r"(mov(abs|sb|sw|sl|zb|zw|s|z)?[bwlq]?|cltq|cltd|cqto|cwtl|cbtw|cwtd|cdqe?|cwde|cqo"
                        r"|lea|add|adc|sub|sbb|and|or|xor|not|neg|inc|dec|sh[lr]d?|sa[lr]|ro[lr]|rc[lr]|i?mul"
                        r"|cmp|cmpxchg|test|xchg|xadd|bswap|bt[crs]?|bs[fr]|lzcnt|tzcnt|popcnt|push|pop|leave"
-                       r"|nop)[bwlq]?|set\w+|cmov\w+|sarx|shlx|shrx|rorx|mulx|andn|bextr|blsi|blsr|blsmsk"
+                       r")[bwlq]?|set(n?[abceglopsz]|n?[abgl]e|p[eo])b?|cmov(n?[abceglopsz]|n?[abgl]e|p[eo])[wlq]?"
+                       r"|sarx|shlx|shrx|rorx|mulx|andn|bextr|blsi|blsr|blsmsk"
                        r"|bzhi|pdep|pext|endbr(32|64)|[lsm]fence|prefetch\w*|clc|stc|cmc|cld|lahf|sahf")
     unplain = r"%(?:cr|db|dr|tr)\d+|%[cdefgs]s\b(?!:)"  # control, debug and segment registers
     raw = True  # a nop is told from a reserved hint by its bytes alone
@@ -513,9 +538,17 @@ class X86(Machine):
                 return depth, depth  # the frame pointer: a copy of the stack pointer
             if moved == ["bp", "sp"]:
                 return bad if frame is None else (frame, frame)
-            constant = re.fullmatch(r"\$(0x[0-9a-f]+|\d+)", ops[0]) if len(ops) == 2 else None
+            constant = re.fullmatch(r"\$(-?0x[0-9a-f]+|-?\d+)", ops[0]) if len(ops) == 2 else None
             if re.fullmatch(r"(add|sub)[lq]?", m) and written == ["sp"] and constant:
-                moved = depth + (1 if m.startswith("sub") else -1) * int(constant.group(1), 0)
+                value = int(constant.group(1), 0)
+                # objdump shows a negative constant as its two's complement
+                # in the operation's width: 0xfffffff0 and 0xfffffffffffffff0
+                # are -16.
+                for width in (64, 32):
+                    if 2 ** (width - 1) <= value < 2 ** width:
+                        value -= 2 ** width
+                        break
+                moved = depth + (1 if m.startswith("sub") else -1) * value
                 return bad if moved < 0 else (moved, frame)
             if "sp" in written or "sp" in cls.registers(i.operands) and m.startswith("xchg"):
                 return bad
@@ -552,7 +585,7 @@ class AArch64(Machine):
                             r"|cnt[bhwd]|ptrue|whilel[ot]|tstart|tcommit|tcancel|ttest")
     link = r"[xw]30|lr"
     implicit_link = r"pac\w*|aut\w*|xpac\w*"
-    restores = r"^ldp? [^[]*\[sp\b"
+    restores = r"^ld[rp] [^[]*\[sp(\]|,#)"
     plain = re.compile(r"mov[knz]?|adds?|subs?|adcs?|sbcs?|negs?|ngcs?|ands?|orr|orn|eor|eon|bics?|mvn|lsl|lsr"
                        r"|asr|ror|[su]bfx|[su]bfiz|bfi|bfxil|bfc|[su]?bfm|extr|[su]xt[bhw]|mul|madd|msub|mneg"
                        r"|[su]mull|[su]mulh|[su]maddl|[su]msubl|[su]mnegl|[su]div|cmp|cmn|tst|ccmp|ccmn|csel|csinc"
@@ -560,6 +593,9 @@ class AArch64(Machine):
                        r"|ldurs[bhw]|ldp|ldpsw|str[bh]?|stur[bh]?|stp|nop|bti|dmb|dsb|isb|prfu?m|adrp?")
     stack = r"w?sp"
     frame = r"[xw]29"
+    # SVE's and SME's registers, whose first use traps to the kernel, and sp
+    # moved by a register as a load or store writes its base back.
+    unplain = r"\b(?:[zp]\d+|za\w*)\b(?=[./\[,]|$)|\[sp,[^]#]*\b[xw]\d+\b[^]]*\]!|\[sp\],[xw]\d"
     zero = ("zr",)
     relative = ("adr", "adrp")
 
@@ -587,6 +623,9 @@ class AArch64(Machine):
             i.kind = "indirect"
         elif re.fullmatch(r"b\.(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)", m):
             i.kind, i.flags = "branch", True
+        elif re.fullmatch(r"bc\.\w+", m):  # a branch with a hint that it is consistent
+            i.kind, i.flags, i.hinted = "branch", True, True
+            i.refused = "carries a static hint (bc.cond)"
         elif m in ("cbz", "cbnz", "tbz", "tbnz") and len(cls.registers(ops[0])) == 1:
             i.kind, i.reads = "branch", tuple(cls.registers(ops[0]))
         elif m in ("ret", "retaa", "retab") and not ops:
@@ -615,16 +654,19 @@ class Arm(Machine):
                             r"|vmrs|vmsr|swpb?)(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?(\.[nw])?")
 
     link = r"lr|r14"
-    restores = r"^(pop\w*|ldm\w*(\.w)? sp!?,|ldr\w*(\.w)? (lr|r14),\[sp\b)"
+    restores = r"^(pop\w*|ldm\w*(\.w)? sp!?,|ldr\w*(\.w)? (lr|r14),\[sp(\]|,#))"
+    multiple = r"(ldm|stm|pop|push)\w*"
     plain = re.compile(r"(mov|movw|movt|mvn|neg|add|adc|sub|sbc|rsb|rsc|and|orr|orn|eor|bic|lsl|lsr|asr|ror|rrx"
                        r"|mul|mla|mls|[su]mull|[su]mlal|[su]div|cmp|cmn|tst|teq|ldr(b|h|sb|sh|d)?|str(b|h|d)?"
                        r"|ldm(ia|ib|da|db|fd|ed|fa|ea)?|stm(ia|ib|da|db|fd|ed|fa|ea)?|push|pop|[su]xta?[bh]"
-                       r"|ubfx|sbfx|bfi|bfc|clz|rev(16|sh)?|rbit|it[te]{0,3}|nop|dmb|dsb|isb|pldw?|adr|sel"
-                       r"|[su]sat|mrs|msr|yield)s?(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?s?(\.[nw])?")
+                       r"|ubfx|sbfx|bfi|bfc|clz|rev(16|sh)?|rbit|it[te]{0,3}|dmb|dsb|isb|pldw?|adr|sel"
+                       r"|[su]sat|mrs|msr)s?(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?s?(\.[nw])?")
     # Of the status registers, the program's own flags alone (APSR, or
     # CPSR's flags).
     unplain = (r"^(mrs|msr)\w* (?!.*\b(APSR|CPSR|apsr|cpsr)(_(nzcvq?|f|g|nzcvqg))?\b)|SPSR|spsr"
-               r"|\w+_(usr|fiq|irq|svc|abt|und|mon|hyp)\b|^(mrs|msr)\w* .*(CPSR|cpsr)_[a-z]*[csx]")
+               r"|\w+_(usr|fiq|irq|svc|abt|und|mon|hyp)\b|^(mrs|msr)\w* .*(CPSR|cpsr)_[a-z]*[csx]"
+               # the user registers' form of a list, and sp moved by a register as a base written back
+               r"|\}\^|\[sp,[^]#]*\b(r\d+|ip|fp|sl|sb|lr)\b[^]]*\]!|\[sp\],-?(r\d+|ip|fp|sl|sb|lr)\b")
     stack = r"sp|r13"
     frame = r"r7|r11|fp"
 
@@ -723,6 +765,9 @@ class RiscV64(Machine):
                        r"|subw|and|andi|or|xor|mv|li|lui|slli|srli|srai|l[wd]|l[wd]sp|s[wd]|s[wd]sp|nop)")
     stack = r"sp"
     frame = r"s0|fp"
+    # A fence that orders nothing (pause), and a write of the zero register:
+    # hints.
+    unplain = r"\bunknown\b|^\S+ zero,"
     zero = ("zero",)
     addressing = ("addi", "add")
     relative = ("auipc", "lla", "la")
@@ -842,7 +887,9 @@ class Power(Machine):
                        r"|mflr|mfcr|mfocrf|mtcrf|mtocrf|cr\w+|mtctr|mfctr)\.?")
     # or RX,RX,RX (mr RX,RX) of these registers is a priority hint, which
     # the hypervisor acts on.
-    unplain = r"^(mr\.? (r?\d+),\2|or\.? (r?\d+),\3,\3)$"
+    unplain = (r"^(mr\.? (r?\d+),\2|or\.? (r?\d+),\3,\3)$"
+               # r1 moved by a register, as an indexed update form writes its base back
+               r"|^(?:l|st)\w*ux\.? [^,]+,r?1,")
     stack = r"r1"
     frame = r"r31"
 
@@ -917,7 +964,7 @@ class Z(Machine):
     privileged = re.compile(r"(crt|cgrt|cit|cgit|clrt|clgrt|clfit|clgit|clt|clgt)(h|l|e|lh|nh|nl|ne|he|le)?"
                             r"|lat|lgat|lfhat|llgfat|llgtat|ear|sar|lam|lamy|stam|stamy|cpya|ectg|diag|stfle|ecag|stidp")
     link = r"%r14"
-    restores = r"^lmg?y? .*\(%r15\)|^lg? %r14,.*\(%r15\)"
+    restores = r"^lmg?y? .*\(%r1[15]\)|^lg? %r14,.*\(%r1[15]\)"  # from the stack, by its pointer or the frame's
     plain = re.compile(r"a|ar|ag|agr|ark|agrk|ah|ahi|ahik|aghi|aghik|agf|agfr|afi|agfi|al|alr|alg|algr|alrk|algrk"
                        r"|algf|algfr|alfi|algfi|alc|alcr|alcg|alcgr|s|sr|sg|sgr|srk|sgrk|sgf|sgfr|sl|slr|slg|slgr"
                        r"|slrk|slgrk|slgf|slgfr|slfi|slgfi|slb|slbr|slbg|slbgr|l|lg|ly|lh|lhy|lgh|lb|lgb|llc|llgc"
@@ -1010,7 +1057,8 @@ class Mips(Machine):
     thread = r"\$(?:k0|k1|26|27)\b"
     link = r"\$?(?:ra|31)"
     restores = r"^l[dw] \$?(?:ra|31),.*\(\$?(?:sp|29)\)"
-    plain = re.compile(r"addu?|addiu?|daddu?|daddiu?|subu?|dsubu?|negu?|dnegu?|and|andi|or|ori|xor|xori|nor|not|lui"
+    # The adds and subtracts that do not trap on overflow alone.
+    plain = re.compile(r"addu|addiu|daddu|daddiu|subu|dsubu|negu|dnegu|and|andi|or|ori|xor|xori|nor|not|lui"
                        r"|d?li|move|sll|srl|sra|sllv|srlv|srav|dsll(32|v)?|dsrl(32|v)?|dsra(32|v)?|slti?u?|mul|muh"
                        r"|mulu|muhu|d?multu?|dmul|maddu?|msubu?|mf(hi|lo)|mt(hi|lo)|l[bh]u?|lwu?|ld|lw[lr]|ld[lr]"
                        r"|s[bhwd]|sw[lr]|sd[lr]|nop|movn|movz|seb|seh|wsbh|dsbh|dshd|d?ext[mu]?|d?ins[mu]?"
@@ -1140,7 +1188,7 @@ def functions(disassembly, arch):
                 # otherwise indirect.
                 if re.search(r"(?:^|[ ,])(?:0x)?[0-9a-f]+ <", i.operands):
                     i.kind, i.conditional = "branch", True
-                    i.refused = "is a change of the flow in no clause"
+                    i.refused, i.unknown = "is a change of the flow in no clause", True
                 else:
                     i.kind = "indirect"
             if i.kind in ("branch", "jump") or i.counting:
@@ -1343,7 +1391,15 @@ def check(arch, found):
     links = [] if any(i.kind == "call" for i in code) else [i for i in code if arch.writes_link(i)]
     if links:
         return [("indirect", f"{i} writes the link register, through which a return then jumps") for i in links], 0
-    moved = [i for i in code if arch.moves_stack(i)]
+    # The frame pointer is a pointer too where the stack pointer is set from
+    # it; elsewhere it is a register like the others.
+    frame = re.compile(arch.frame) if arch.frame else None
+    framed = bool(frame) and any(re.fullmatch(arch.stack, r) for i in code if i.kind == "other"
+                                 for r in re.findall(arch.register, (arch.operands_of(i.operands) or [""])[0])
+                                 if any(frame.fullmatch(s) for s in re.findall(
+                                     arch.register, ",".join(arch.operands_of(i.operands)[1:]))))
+    calls = any(i.kind == "call" for i in code)
+    moved = [] if calls else [i for i in code if arch.moves_stack(i, framed)]
     if moved:
         return [("indirect", f"{i} moves the stack pointer to another address, from which a return's "
                  "address is then loaded") for i in moved], 0
@@ -1370,13 +1426,17 @@ def check(arch, found):
     (turn,) = parts
     # Outside the turn, what the flow reaches: the way in and the way out.
     outside = [code[k] for k in sorted(reached) if k not in turn]
-    unplain = [i for i in outside if i.kind == "other" and not arch.is_plain(i)]
+    unplain = [i for i in outside if i.kind in ("other", "addsub", "compare") and not arch.is_plain(i)]
     if unplain:
         return [("plain", f"{i} is no plain instruction of {arch.name}: it may trap into the kernel, or the "
                  "kernel or a hypervisor may run it") for i in unplain], 0
     hinted = [i for i in outside if i.hinted]
     if hinted:
         return [("plain", f"{i} carries a static hint, which may be against its path") for i in hinted], 0
+    unknown = [i for i in outside if i.unknown]
+    if unknown:
+        return [("plain", f"{i} is a change of the flow that the reader does not know (a hint, a link, "
+                 "another instruction set)") for i in unknown], 0
     failures, s = tokens(arch, code, turn)
     if failures:
         return failures, 0
